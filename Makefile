@@ -1,0 +1,37 @@
+# Set-up and the two everyday commands. Run as root to install missing
+# Debian packages; otherwise the needed apt-get line is printed.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
+            libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev faketime socat
+
+.PHONY: deps build run test sanitize bench clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "missing packages; run: sudo apt-get install -y $$missing"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd examples/bbs/door && ../../../$(BUILD)/tools/rezadi --drive=C:../.. REZADI.CFG LOCAL
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_EXTRA=-DREZADI_SANITIZE=ON
+
+bench: build
+	tests/bench/run
+
+clean:
+	rm -rf build build-asan

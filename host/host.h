@@ -1,0 +1,37 @@
+// Linux back ends for the machine, chosen by the command line's words.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// A bad option or endpoint; rezadi prints what() and exits with code 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::unique_ptr<pc::Clock> makeRealClock();
+
+// "stdio", "fd:N", "tcp:HOST:PORT", "listen:HOST:PORT", "serial:DEVICE",
+// "none", with ",telnet" or ",raw" after it.
+std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& spec);
+// "tty", "unix:PATH", "window", "none".
+std::unique_ptr<pc::Console> makeConsole(const std::string& spec);
+// "log:FILE", "wav:FILE", "audio", "vt", "bell", "exec:COMMAND", "none";
+// nullptr for none.
+std::unique_ptr<pc::SpeakerSink> makeSpeaker(const std::string& spec);
+
+// True when the controlling terminal can be opened for a tty console.
+bool controllingTerminalAvailable();
+
+}  // namespace host
+
+namespace host {
+// rezadi --attach=PATH: a terminal client of a unix: console. Returns the
+// process exit code.
+int attachConsole(const std::string& path);
+}  // namespace host

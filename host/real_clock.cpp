@@ -1,0 +1,42 @@
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+class RealClock : public pc::Clock {
+ public:
+  uint64_t monotonicMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+  }
+
+  std::tm localTime() override {
+    time_t now = time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+  }
+
+  void wait(const std::vector<const pc::Waitable*>& sources, int timeoutMs) override {
+    pollfd fds[16];
+    nfds_t n = 0;
+    for (const pc::Waitable* s : sources) {
+      int fd = s->waitFd();
+      if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, POLLIN, 0};
+    }
+    while (poll(fds, n, timeoutMs) < 0 && errno == EINTR) {
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Clock> makeRealClock() { return std::make_unique<RealClock>(); }
+
+}  // namespace host

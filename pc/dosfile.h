@@ -1,0 +1,96 @@
+// DOS files, directories, date and time, environment and the command
+// interpreter. Paths are DOS paths: drive letters map to host directories,
+// "\" and "/" both separate, components match case-insensitively.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+// DOS error codes returned by the handle calls.
+enum : int {
+  DOS_OK = 0,
+  DOS_FILE_NOT_FOUND = 2,
+  DOS_PATH_NOT_FOUND = 3,
+  DOS_TOO_MANY_OPEN = 4,
+  DOS_ACCESS_DENIED = 5,
+  DOS_INVALID_HANDLE = 6,
+  DOS_SHARING_VIOLATION = 0x20,
+  DOS_LOCK_VIOLATION = 0x21,
+};
+
+// Sharing modes (int 21h 3Dh, bits 4-6).
+enum : int {
+  SH_COMPAT = 0x00,
+  SH_DENYRW = 0x10,
+  SH_DENYWR = 0x20,
+  SH_DENYRD = 0x30,
+  SH_DENYNO = 0x40,
+};
+
+// ---- Buffered streams (the run-time's FILE) ----
+struct DOSFILE;
+
+// mode as for fopen: "r", "w", "a", "r+", with "b" for binary; text mode folds
+// CR LF to LF on input, writes LF as CR LF and stops at Ctrl-Z.
+DOSFILE* dosFopen(const char* path, const char* mode);
+DOSFILE* dosFsopen(const char* path, const char* mode, int share);
+int dosFclose(DOSFILE* f);
+// The DOS error of the last failed dosFopen/dosFsopen (DOS_OK after success).
+int dosLastError();
+
+size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f);
+size_t dosFwrite(const void* buffer, size_t size, size_t count, DOSFILE* f);
+int dosFgetc(DOSFILE* f);
+int dosFputc(int c, DOSFILE* f);
+char* dosFgets(char* buffer, int size, DOSFILE* f);
+int dosFputs(const char* text, DOSFILE* f);
+int dosFprintf(DOSFILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int dosVfprintf(DOSFILE* f, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+int dosFseek(DOSFILE* f, long offset, int whence);  // SEEK_SET, SEEK_CUR, SEEK_END
+long dosFtell(DOSFILE* f);
+int dosFflush(DOSFILE* f);
+int dosFeof(DOSFILE* f);
+int dosFerror(DOSFILE* f);
+int dosFileno(DOSFILE* f);  // the DOS handle under the stream
+
+// ---- Handles ----
+// Byte-range locks (int 21h 5Ch): exclusive, held between processes.
+int dosLock(int handle, uint32_t offset, uint32_t length);
+int dosUnlock(int handle, uint32_t offset, uint32_t length);
+long dosFileLength(int handle);
+// File date and time (int 21h 57h) in DOS packed form.
+int dosGetFTime(int handle, uint16_t* date, uint16_t* time);
+int dosSetFTime(int handle, uint16_t date, uint16_t time);
+
+// ---- Files and directories ----
+int dosExists(const char* path);  // 1 if a file or directory exists there
+int dosRemove(const char* path);
+int dosRename(const char* from, const char* to);
+int dosMkdir(const char* path);
+int dosChdir(const char* path);  // also changes the drive when the path names one
+int dosGetDrive();               // 0 = A:
+int dosSetDrive(int drive);      // 0 = A:; returns DOS error
+// The current directory as "C:\PATH" (at most size-1 characters).
+char* dosGetCwd(char* buffer, int size);
+
+// ---- Date and time (the DOS clock, local time) ----
+struct DOSTIME {
+  uint8_t hour, minute, second, hundredths;
+};
+struct DOSDATE {
+  uint16_t year;  // e.g. 2026
+  uint8_t month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
+};
+void dosGetTime(DOSTIME* t);
+void dosGetDate(DOSDATE* d);
+
+// ---- Environment and the command interpreter ----
+const char* dosGetenv(const char* name);  // COMSPEC and PATH are always set
+// Runs a program as a child and waits for it. "COMMAND.COM" (or COMSPEC) is
+// the machine's interpreter: with "/C command" it runs one command (drive
+// changes "X:" and "CD path" act on the machine's current drive and
+// directory); with no arguments it opens the sysop's shell on the console.
+// Returns the exit code, or -1 when the program cannot be started.
+int dosSpawn(const char* program, const char* arguments);
+int dosSystem(const char* command);  // COMSPEC /C command

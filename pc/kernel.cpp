@@ -1,0 +1,388 @@
+// The machine's core: memory, vectors and services, ports, the 8259 pair, the
+// exit list, the clock and the idle wait.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kMemorySize = 0x110000;
+constexpr uint16_t kServiceSegment = 0xF000;  // resident code of the services
+constexpr uint16_t kServiceStride = 32;
+constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
+constexpr int kMaxThunks = 64;
+
+struct Pic {
+  uint8_t imr = 0xFF, irr = 0, isr = 0;
+};
+
+struct Machine {
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kMemorySize, 0);
+  Options options;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Console> console;
+  std::array<std::unique_ptr<LineEndpoint>, 4> lines;
+  std::vector<std::unique_ptr<SpeakerSink>> speakers;
+  std::map<char, std::string> drives{{'C', "/"}};
+  std::function<void(int)> processExit = [](int code) { std::exit(code); };
+
+  std::array<std::vector<Service>, 256> services;
+  std::array<ISR, kMaxThunks> thunks{};
+  int thunkCount = 0;
+  std::map<uint16_t, PortDevice*> ports;
+  std::vector<Pollable*> pollables;
+
+  std::array<Pic, 2> pic;
+  bool interruptsEnabled = true;
+  bool inInterrupt = false;
+
+  uint64_t bootMs = 0;
+  uint32_t bootTicks = 0;      // BIOS ticks since midnight at boot
+  bool booted = false;
+
+  std::vector<void (*)()> exitList;
+  bool exiting = false;
+  std::function<ScreenView()> screenSource;
+  std::string conTranscript;
+};
+
+Machine& m() {
+  static Machine* machine = new Machine;  // lives until the process ends
+  return *machine;
+}
+
+uint32_t linear(uint16_t seg, uint16_t off) { return (uint32_t(seg) << 4) + off; }
+
+int serviceVectorAt(INTVECT v) {
+  if (v.seg != kServiceSegment || v.off % kServiceStride != 0) return -1;
+  int n = v.off / kServiceStride;
+  return n < 256 ? n : -1;
+}
+
+int thunkAt(INTVECT v) {
+  if (v.seg != kThunkSegment || v.off % 4 != 0) return -1;
+  int n = v.off / 4;
+  return n < m().thunkCount ? n : -1;
+}
+
+void dispatch(int intno, REGS& regs, SREGS& sregs) {
+  INTVECT v = getvect(intno);
+  if (int s = serviceVectorAt(v); s >= 0) {
+    for (auto& service : m().services[s])
+      if (service(regs, sregs)) return;
+    return;
+  }
+  if (int t = thunkAt(v); t >= 0) m().thunks[t]();
+}
+
+void deliverInterrupts() {
+  Machine& mc = m();
+  while (mc.interruptsEnabled && !mc.inInterrupt) {
+    // Slave requests appear on master line 2.
+    Pic& master = mc.pic[0];
+    Pic& slave = mc.pic[1];
+    uint8_t slavePending = slave.irr & ~slave.imr;
+    uint8_t masterIrr = master.irr | (slavePending ? 0x04 : 0);
+    uint8_t pending = masterIrr & ~master.imr;
+    int line = -1;
+    for (int i = 0; i < 8; ++i) {
+      if (master.isr & (1u << i)) break;  // equal or higher priority in service
+      if (pending & (1u << i)) { line = i; break; }
+    }
+    if (line < 0) return;
+    int vector;
+    if (line == 2 && slavePending) {
+      int sline = -1;
+      for (int i = 0; i < 8; ++i) {
+        if (slave.isr & (1u << i)) break;
+        if (slavePending & (1u << i)) { sline = i; break; }
+      }
+      if (sline < 0) return;
+      slave.isr |= uint8_t(1u << sline);
+      master.isr |= 0x04;
+      vector = 0x70 + sline;
+    } else {
+      if (line == 2) return;
+      master.isr |= uint8_t(1u << line);
+      vector = 0x08 + line;
+    }
+    REGS regs{};
+    SREGS sregs{};
+    mc.inInterrupt = true;
+    bool saved = mc.interruptsEnabled;
+    mc.interruptsEnabled = false;
+    dispatch(vector, regs, sregs);
+    mc.interruptsEnabled = saved;
+    mc.inInterrupt = false;
+  }
+}
+
+class PicPorts : public PortDevice {
+ public:
+  uint8_t in(uint16_t port) override {
+    Pic& p = m().pic[port >= 0xA0];
+    return (port & 1) ? p.imr : p.irr;
+  }
+  void out(uint16_t port, uint8_t value) override {
+    Pic& p = m().pic[port >= 0xA0];
+    if (port & 1) {
+      p.imr = value;
+    } else if (value == 0x20) {  // non-specific end of interrupt
+      for (int i = 0; i < 8; ++i)
+        if (p.isr & (1u << i)) { p.isr &= uint8_t(~(1u << i)); break; }
+    } else if ((value & 0xF8) == 0x60) {  // specific end of interrupt
+      p.isr &= uint8_t(~(1u << (value & 7)));
+    }
+  }
+};
+
+void updateTicks() {
+  Machine& mc = m();
+  // 1193182 / 65536 ticks a second; the count wraps at midnight.
+  constexpr uint64_t kTicksPerDay = 0x1800B0;
+  uint64_t ticks = mc.bootTicks + (nowMs() * 1193182ull) / (65536ull * 1000ull);
+  uint32_t today = uint32_t(ticks % kTicksPerDay);
+  uint32_t old = uint32_t(peek(0x40, 0x6C)) | (uint32_t(peek(0x40, 0x6E)) << 16);
+  if (today < old) pokeb(0x40, 0x70, 1);
+  poke(0x40, 0x6C, uint16_t(today));
+  poke(0x40, 0x6E, uint16_t(today >> 16));
+}
+
+void waitFor(int timeoutMs) {
+  Machine& mc = m();
+  for (Pollable* p : mc.pollables) p->beforeWait();
+  present();
+  std::vector<const Waitable*> sources;
+  if (mc.console) sources.push_back(mc.console.get());
+  for (Pollable* p : mc.pollables)
+    if (const Waitable* w = p->waitSource()) sources.push_back(w);
+  clock().wait(sources, std::max(timeoutMs, 0));
+  for (Pollable* p : mc.pollables) p->afterWait();
+  entryPoint();
+}
+
+}  // namespace
+
+Options& options() { return m().options; }
+void setClock(std::unique_ptr<Clock> c) { m().clock = std::move(c); }
+void setConsole(std::unique_ptr<Console> c) { m().console = std::move(c); }
+void setLine(int com, std::unique_ptr<LineEndpoint> l) {
+  if (com < 1 || com > 4) throw std::invalid_argument("COM port must be 1-4");
+  m().lines[com - 1] = std::move(l);
+}
+void addSpeaker(std::unique_ptr<SpeakerSink> s) { m().speakers.push_back(std::move(s)); }
+void setDrive(char letter, const std::string& dir) {
+  letter = char(std::toupper(static_cast<unsigned char>(letter)));
+  m().drives[letter] = dir;
+}
+void setProcessExit(std::function<void(int)> f) { m().processExit = std::move(f); }
+
+Clock& clock() {
+  if (!m().clock) throw std::logic_error("machine has no clock");
+  return *m().clock;
+}
+Console* console() { return m().console.get(); }
+LineEndpoint* line(int com) { return com >= 1 && com <= 4 ? m().lines[com - 1].get() : nullptr; }
+const std::vector<std::unique_ptr<SpeakerSink>>& speakers() { return m().speakers; }
+std::string hostDrive(char letter) {
+  letter = char(std::toupper(static_cast<unsigned char>(letter)));
+  auto it = m().drives.find(letter);
+  return it == m().drives.end() ? std::string() : it->second;
+}
+uint64_t nowMs() { return m().clock ? clock().monotonicMs() - m().bootMs : 0; }
+
+void installService(int vector, Service service) {
+  Machine& mc = m();
+  mc.services[vector & 0xFF].push_back(std::move(service));
+  INTVECT v{uint16_t((vector & 0xFF) * kServiceStride), kServiceSegment};
+  if (getvect(vector) != v) setvect(vector, v);
+}
+
+void setServiceCode(int vector, const std::vector<uint8_t>& code) {
+  size_t n = std::min<size_t>(code.size(), kServiceStride);
+  std::memcpy(MK_FP(kServiceSegment, uint16_t((vector & 0xFF) * kServiceStride)), code.data(), n);
+}
+
+void mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
+  for (uint32_t p = first; p <= last; ++p) m().ports[uint16_t(p)] = device;
+}
+
+void setIrq(int line, bool level) {
+  Pic& p = m().pic[line >= 8];
+  uint8_t bit = uint8_t(1u << (line & 7));
+  if (level) p.irr |= bit; else p.irr &= uint8_t(~bit);
+}
+uint8_t picMask(int controller) { return m().pic[controller & 1].imr; }
+
+void addPollable(Pollable* d) { m().pollables.push_back(d); }
+void removePollable(Pollable* d) {
+  auto& v = m().pollables;
+  v.erase(std::remove(v.begin(), v.end(), d), v.end());
+}
+
+void entryPoint() {
+  Machine& mc = m();
+  if (!mc.booted) return;
+  updateTicks();
+  for (Pollable* p : mc.pollables) p->poll();
+  deliverInterrupts();
+}
+
+void idle(int maxMs) {
+  // Never past the next whole second, so the door's once-a-second checks run.
+  int toSecond = 1000 - int(nowMs() % 1000);
+  waitFor(std::min(maxMs, toSecond));
+}
+
+void present() {
+  Machine& mc = m();
+  if (mc.console && mc.screenSource) mc.console->present(mc.screenSource());
+}
+
+void setScreenSource(std::function<ScreenView()> source) { m().screenSource = std::move(source); }
+void conTranscriptAppend(char c) { m().conTranscript.push_back(c); }
+void conTranscriptClear() { m().conTranscript.clear(); }
+
+void boot() {
+  Machine& mc = m();
+  if (mc.booted) return;
+  static PicPorts picPorts;
+  mapPorts(0x20, 0x21, &picPorts);
+  mapPorts(0xA0, 0xA1, &picPorts);
+  mc.pic[0].imr = 0xB8;  // timer, keyboard, cascade, COM1/COM2 lines as a BIOS leaves them
+  mc.pic[1].imr = 0xFF;
+  mc.bootMs = clock().monotonicMs();
+  std::tm t = clock().localTime();
+  uint64_t secs = uint64_t(t.tm_hour) * 3600 + uint64_t(t.tm_min) * 60 + uint64_t(t.tm_sec);
+  mc.bootTicks = uint32_t(secs * 1193182ull / 65536ull);
+  mc.booted = true;
+  updateTicks();
+}
+
+}  // namespace pc
+
+using pc::m;
+
+int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
+  REGS regs = *in;
+  SREGS sregs = seg ? *seg : SREGS{};
+  pc::entryPoint();
+  pc::dispatch(intno, regs, sregs);
+  *out = regs;
+  if (seg) *seg = sregs;
+  return regs.x.ax;
+}
+
+int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullptr); }
+int intdos(REGS* in, REGS* out) { return int86(0x21, in, out); }
+
+uint8_t* MK_FP(uint16_t seg, uint16_t off) { return &m().memory[pc::linear(seg, off)]; }
+uint8_t peekb(uint16_t seg, uint16_t off) { return *MK_FP(seg, off); }
+void pokeb(uint16_t seg, uint16_t off, uint8_t value) { *MK_FP(seg, off) = value; }
+uint16_t peek(uint16_t seg, uint16_t off) {
+  return uint16_t(peekb(seg, off) | (peekb(seg, uint16_t(off + 1)) << 8));
+}
+void poke(uint16_t seg, uint16_t off, uint16_t value) {
+  pokeb(seg, off, uint8_t(value));
+  pokeb(seg, uint16_t(off + 1), uint8_t(value >> 8));
+}
+
+uint8_t inportb(uint16_t port) {
+  pc::entryPoint();
+  auto& ports = m().ports;
+  auto it = ports.find(port);
+  return it == ports.end() ? 0xFF : it->second->in(port);
+}
+
+void outportb(uint16_t port, uint8_t value) {
+  auto& ports = m().ports;
+  auto it = ports.find(port);
+  if (it != ports.end()) it->second->out(port, value);
+  pc::entryPoint();
+}
+
+uint16_t inport(uint16_t port) { return uint16_t(inportb(port) | (inportb(uint16_t(port + 1)) << 8)); }
+void outport(uint16_t port, uint16_t value) {
+  outportb(port, uint8_t(value));
+  outportb(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+void disable() { m().interruptsEnabled = false; }
+void enable() {
+  m().interruptsEnabled = true;
+  pc::entryPoint();
+}
+
+INTVECT getvect(int intno) {
+  uint16_t base = uint16_t((intno & 0xFF) * 4);
+  return INTVECT{peek(0, base), peek(0, uint16_t(base + 2))};
+}
+
+void setvect(int intno, INTVECT vector) {
+  uint16_t base = uint16_t((intno & 0xFF) * 4);
+  poke(0, base, vector.off);
+  poke(0, uint16_t(base + 2), vector.seg);
+}
+
+void setvect(int intno, ISR handler) {
+  auto& mc = m();
+  int index = -1;
+  for (int i = 0; i < mc.thunkCount; ++i)
+    if (mc.thunks[i] == handler) index = i;
+  if (index < 0) {
+    if (mc.thunkCount == pc::kMaxThunks) throw std::length_error("too many interrupt handlers");
+    index = mc.thunkCount++;
+    mc.thunks[index] = handler;
+  }
+  setvect(intno, INTVECT{uint16_t(index * 4), pc::kThunkSegment});
+}
+
+void cpuHalt(uint8_t, uint8_t) {
+  if (m().interruptsEnabled) pc::idle();
+}
+
+// ---- run-time: exit list, clock, delay ----
+
+int rtAtExit(void (*routine)()) {
+  m().exitList.push_back(routine);
+  return 0;
+}
+
+void rtExit(int code) {
+  auto& mc = m();
+  mc.exiting = true;
+  // Each routine runs once; an exit from inside one carries on with the rest.
+  while (!mc.exitList.empty()) {
+    auto routine = mc.exitList.back();
+    mc.exitList.pop_back();
+    routine();
+  }
+  for (pc::Pollable* p : mc.pollables) p->beforeWait();
+  pc::present();
+  for (auto& line : mc.lines)
+    if (line) line->flush();
+  for (auto& s : mc.speakers) s->close();
+  if (mc.console) mc.console->close(mc.conTranscript);
+  mc.processExit(code);
+  std::abort();  // a process exit hook must not return
+}
+
+uint32_t rtClockMs() {
+  pc::entryPoint();
+  return uint32_t(pc::nowMs());
+}
+
+void delay(unsigned ms) {
+  uint64_t end = pc::nowMs() + ms;
+  pc::entryPoint();
+  while (pc::nowMs() < end) pc::waitFor(int(std::min<uint64_t>(end - pc::nowMs(), 1000)));
+}

@@ -1,0 +1,172 @@
+// The machine's side that the guest never sees: the back ends that host/ (or a
+// test) plugs in, the options, and the kernel services the device models use.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+// Something the idle wait can wake for: a readable descriptor, or (for
+// simulated back ends) a moment on the machine clock.
+class Waitable {
+ public:
+  virtual ~Waitable() = default;
+  virtual int waitFd() const { return -1; }
+  // Machine-clock millisecond of the next scripted event, -1 for none.
+  virtual int64_t nextEventMs() const { return -1; }
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t monotonicMs() = 0;  // only differences are used
+  virtual std::tm localTime() = 0;     // the wall clock, local time
+  // Blocks until a source is ready or timeoutMs has passed (timeoutMs >= 0).
+  // A simulated clock moves forward instead, to the earliest of the timeout
+  // and the sources' next events.
+  virtual void wait(const std::vector<const Waitable*>& sources, int timeoutMs) = 0;
+};
+
+// What a console shows: 80 x 25 text or the 640 x 350 graphics frame.
+struct ScreenView {
+  bool graphics = false;
+  const uint8_t* text = nullptr;  // 4000 bytes: character, attribute
+  int cursorRow = 1, cursorCol = 1;  // 1-based
+  bool cursorVisible = true;
+  bool blink = true;                 // attribute bit 7 blinks (else bright bg)
+  const uint8_t* pixels = nullptr;   // 640 * 350 colour indexes 0-15
+  const uint8_t (*palette)[3] = nullptr;  // 16 RGB entries for graphics mode
+};
+
+struct MouseEvent {
+  int x = 0, y = 0;  // pixels of the 640 x 350 frame
+  unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+class Console : public Waitable {
+ public:
+  // Called at the machine's presentation points with the whole screen; the
+  // console works out what changed.
+  virtual void present(const ScreenView& view) = 0;
+  // One BIOS key word (scan code << 8 | ASCII), without blocking.
+  virtual bool readKey(uint16_t& key) = 0;
+  virtual bool readMouse(MouseEvent&) { return false; }
+  // Runs the shell on the console and waits for it: its exit code, or -1 when
+  // this console cannot host one.
+  virtual int runShell(const std::string& /*shell*/) { return -1; }
+  virtual void bell() {}
+  // The program ends; conTranscript is what CON printed since the local
+  // screen was last cleared, shown after the screen is given back.
+  virtual void close(std::string_view /*conTranscript*/) {}
+};
+
+// The line side of one COM port.
+class LineEndpoint : public Waitable {
+ public:
+  virtual size_t read(uint8_t* buffer, size_t max) = 0;  // never blocks
+  virtual void write(const uint8_t* data, size_t length) = 0;  // buffered
+  virtual void flush() = 0;
+  virtual bool carrier() = 0;
+  virtual bool clearToSend() { return true; }
+  virtual void setSpeed(long /*bps*/) {}
+  virtual void setFormat(int /*dataBits*/, char /*parity N E O M S*/, int /*stopBits*/) {}
+  virtual void setModemControl(bool /*dtr*/, bool /*rts*/) {}
+};
+
+class SpeakerSink {
+ public:
+  virtual ~SpeakerSink() = default;
+  // The speaker changed tone at machine millisecond ms; hz 0 is silence.
+  virtual void tone(uint64_t ms, unsigned hz) = 0;
+  virtual void close() {}
+};
+
+enum class Adapter { vga, cga, mono };
+enum class Multitasker { none, desqview, windows, os2_20, os2_21 };
+
+struct Options {
+  bool fossil = true;
+  bool share = true;
+  Adapter adapter = Adapter::vga;
+  Multitasker multitasker = Multitasker::none;
+  std::string snapshotPath;
+};
+
+// ---- Set-up, before boot() ----
+Options& options();
+void setClock(std::unique_ptr<Clock> clock);
+void setConsole(std::unique_ptr<Console> console);
+void setLine(int com, std::unique_ptr<LineEndpoint> line);  // com 1-4
+void addSpeaker(std::unique_ptr<SpeakerSink> sink);
+void setDrive(char letter, const std::string& hostDirectory);
+// What really ends the process after rtExit has run the exit list; tests may
+// replace it. Default: std::exit.
+void setProcessExit(std::function<void(int)> exitProcess);
+// Power on: memory, BIOS data area, vectors, devices. Called once.
+void boot();
+
+// ---- Kernel services for the device models ----
+Clock& clock();
+Console* console();
+LineEndpoint* line(int com);
+const std::vector<std::unique_ptr<SpeakerSink>>& speakers();
+std::string hostDrive(char letter);  // "" when the drive is not mapped
+uint64_t nowMs();  // machine milliseconds since boot
+
+// Software interrupt services. Several handlers may share a vector; each
+// returns true when it handled the call (tested in order of installation).
+using Service = std::function<bool(REGS& regs, SREGS& sregs)>;
+void installService(int vector, Service service);
+// The bytes of the resident code that the vector points at (a guest can read
+// them: the FOSSIL signature sits at offset 6).
+void setServiceCode(int vector, const std::vector<uint8_t>& code);
+
+// I/O port devices.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+};
+void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
+
+// 8259 pair: devices raise and lower request lines 0-15.
+void setIrq(int line, bool level);
+uint8_t picMask(int controller);  // 0 master, 1 slave
+
+// Devices that move data between the model and the host at entry points and
+// around idle waits.
+class Pollable {
+ public:
+  virtual ~Pollable() = default;
+  virtual void poll() = 0;                   // cheap; no system call each time
+  virtual void beforeWait() {}               // flush host output
+  virtual void afterWait() {}                // take host input
+  virtual const Waitable* waitSource() { return nullptr; }
+};
+void addPollable(Pollable* device);
+void removePollable(Pollable* device);
+
+// The machine's entry point: delivers pending hardware interrupts and keeps
+// the tick counter. Port access, delay, idle, keyboard and clock reads call it.
+void entryPoint();
+// Idle wait: flushes output, shows the screen, then blocks until something
+// arrives or at most maxMs (and never past the next whole second).
+void idle(int maxMs = 1000);
+// Shows the screen now if it changed (the console diffs).
+void present();
+// Registered by the video BIOS: describes the current screen.
+void setScreenSource(std::function<ScreenView()> source);
+// Adds text to the CON transcript (cleared when the local screen is cleared).
+void conTranscriptAppend(char c);
+void conTranscriptClear();
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// The interface of a local terminal emulator, and the text-mode ANSI one.
+#pragma once
+
+#include <cstdint>
+
+class EMULATORCLASS {
+ public:
+  virtual ~EMULATORCLASS() = default;
+  virtual void start() {}
+  virtual void shutdown() {}
+  virtual void inputBegin() {}
+  virtual void inputEnd() {}
+  virtual void putChar(int16_t c) = 0;
+  virtual int16_t keyReady() { return 0; }
+  virtual int16_t readKey() { return 0; }
+  virtual void pushKey(int16_t) {}
+  virtual int16_t filterKey(int16_t key) { return key; }
+  virtual void idle() {}
+  virtual void lineStart() {}
+  virtual void lineMiddle() {}
+  virtual int16_t kind() { return 0; }
+};
+
+class TDANSIEMULATORCLASS : public EMULATORCLASS {
+ public:
+  void putChar(int16_t c) override;
+  int16_t kind() override { return 1; }
+
+ private:
+  void finalNoParams(uint8_t c);
+  void finalWithParams(uint8_t c);
+
+  uint8_t sequence[255] = {};
+  int16_t count = 0;
+  int16_t savedRow = 1;
+  int16_t savedColumn = 1;
+};
+
+uint8_t ansiSgr(uint8_t attribute, int16_t p);
+// Reads a run of decimal digits at *text, advancing it; 0 when there are none.
+int16_t ansiNumber(const char*& text);
+
+// The status line belongs to the door, which sets this at start-up; the ANSI
+// emulator redraws it when the cursor has strayed below the text area.
+extern void (*statusLineRedraw)();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+int16_t mtDetect();
+void mtRelease();
