@@ -1,0 +1,15 @@
+// Readers of the seven BBS drop files; each fills the session record.
+#pragma once
+
+#include <cstdint>
+
+void readDoorSys();    // GAP, and every type that writes DOOR.SYS
+void readDorinfo();    // RBBS
+void readCallinfo();   // WC
+void readSfdoors();    // SF
+void readPcboard();    // PCB
+void readChainTxt();   // WWIV
+void readTribbsSys();  // TRIBBS
+
+int16_t fileExists(const char* path);
+char* trimField(char* text);
