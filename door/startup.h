@@ -1,0 +1,26 @@
+// Start-up's own services, shared with the drop-file readers.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/dosfile.h"
+
+// The command line as startDoor received it.
+extern int doorArgc;
+extern char** doorArgv;
+
+// The file being read; the fatal messages quote it.
+extern char currentFile[256];
+
+void readConfig();
+void localLogon();
+
+// Next line of a start-up file: at most 255 characters, newline and the
+// spaces around it removed. A missing line is fatal ("Error reading file").
+char* readLine(DOSFILE* file);
+
+// Fatal start-up lines: 0xFE, a space, the text, then bell, bell, newline;
+// the program ends with exit code 1. Outside text only through %s.
+[[noreturn]] void startupFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "Error reading file: %s!" on the current file, ending newline, bell, bell.
+[[noreturn]] void startupReadError();
