@@ -1,8 +1,6 @@
 #include <poll.h>
 #include <time.h>
 
-#include <cerrno>
-
 #include "host/host.h"
 
 namespace host {
@@ -30,8 +28,8 @@ class RealClock : public pc::Clock {
       int fd = s->waitFd();
       if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, POLLIN, 0};
     }
-    while (poll(fds, n, timeoutMs) < 0 && errno == EINTR) {
-    }
+    // A signal ends the wait early; the machine looks at it right after.
+    poll(fds, n, timeoutMs);
   }
 };
 

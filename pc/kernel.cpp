@@ -2,6 +2,7 @@
 // exit list, the clock and the idle wait.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,10 @@ constexpr uint16_t kServiceStride = 32;
 constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
 constexpr int kMaxThunks = 64;
 
+// Edge-triggered, as the PC programs its 8259s: a rising request line sets
+// the request bit, acknowledging or lowering the line before that clears it.
 struct Pic {
-  uint8_t imr = 0xFF, irr = 0, isr = 0;
+  uint8_t imr = 0xFF, irr = 0, isr = 0, level = 0;
 };
 
 struct Machine {
@@ -54,6 +57,10 @@ struct Machine {
   std::function<ScreenView()> screenSource;
   std::string conTranscript;
 };
+
+// Written from signal handlers: a lock-free atomic of its own.
+std::atomic<int> exitRequest{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 Machine& m() {
   static Machine* machine = new Machine;  // lives until the process ends
@@ -108,11 +115,13 @@ void deliverInterrupts() {
       }
       if (sline < 0) return;
       slave.isr |= uint8_t(1u << sline);
+      slave.irr &= uint8_t(~(1u << sline));
       master.isr |= 0x04;
       vector = 0x70 + sline;
     } else {
       if (line == 2) return;
       master.isr |= uint8_t(1u << line);
+      master.irr &= uint8_t(~(1u << line));
       vector = 0x08 + line;
     }
     REGS regs{};
@@ -219,7 +228,9 @@ void mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 void setIrq(int line, bool level) {
   Pic& p = m().pic[line >= 8];
   uint8_t bit = uint8_t(1u << (line & 7));
-  if (level) p.irr |= bit; else p.irr &= uint8_t(~bit);
+  if (level && !(p.level & bit)) p.irr |= bit;
+  if (!level) p.irr &= uint8_t(~bit);
+  p.level = level ? (p.level | bit) : (p.level & uint8_t(~bit));
 }
 uint8_t picMask(int controller) { return m().pic[controller & 1].imr; }
 
@@ -229,9 +240,12 @@ void removePollable(Pollable* d) {
   v.erase(std::remove(v.begin(), v.end(), d), v.end());
 }
 
+void requestExit(int code) { exitRequest.store(code, std::memory_order_relaxed); }
+
 void entryPoint() {
   Machine& mc = m();
   if (!mc.booted) return;
+  if (int code = exitRequest.exchange(-1, std::memory_order_relaxed); code >= 0 && !mc.exiting) rtExit(code);
   updateTicks();
   for (Pollable* p : mc.pollables) p->poll();
   deliverInterrupts();

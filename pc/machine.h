@@ -63,6 +63,9 @@ class Console : public Waitable {
   // this console cannot host one.
   virtual int runShell(const std::string& /*shell*/) { return -1; }
   virtual void bell() {}
+  // True once no key will ever come again (a scripted keyboard that ran dry,
+  // a closed terminal), so line input can give up instead of waiting.
+  virtual bool endOfInput() const { return false; }
   // The program ends; conTranscript is what CON printed since the local
   // screen was last cleared, shown after the screen is given back.
   virtual void close(std::string_view /*conTranscript*/) {}
@@ -138,7 +141,8 @@ class PortDevice {
 };
 void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
 
-// 8259 pair: devices raise and lower request lines 0-15.
+// 8259 pair: devices raise and lower request lines 0-15. Edge-triggered: a
+// device that wants another interrupt lowers its line and raises it again.
 void setIrq(int line, bool level);
 uint8_t picMask(int controller);  // 0 master, 1 slave
 
@@ -161,6 +165,9 @@ void entryPoint();
 // Idle wait: flushes output, shows the screen, then blocks until something
 // arrives or at most maxMs (and never past the next whole second).
 void idle(int maxMs = 1000);
+// Asks the machine to end the program with rtExit(code) at its next entry
+// point. Safe to call from a signal handler.
+void requestExit(int code);
 // Shows the screen now if it changed (the console diffs).
 void present();
 // Registered by the video BIOS: describes the current screen.

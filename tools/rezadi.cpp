@@ -7,6 +7,7 @@
 
 #include "app/door_main.h"
 #include "host/host.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 
 namespace {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  host::installSignalHandlers();
   pc::boot();
   // The door sees the program name and the configuration path as on DOS.
   std::vector<char*> doorArgv;

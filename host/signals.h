@@ -1,0 +1,13 @@
+#pragma once
+
+namespace host {
+
+// SIGTERM, SIGHUP and SIGINT end the door through the machine's exit (the
+// shutdown routine runs, exit code 0); SIGPIPE is ignored so a caller who
+// went away shows up as lost carrier instead of killing the door.
+void installSignalHandlers();
+
+// True once SIGHUP arrived: the caller's line hung up.
+bool hangupReceived();
+
+}  // namespace host

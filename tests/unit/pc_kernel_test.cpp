@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+#include "tests/support/sim.h"
+
+namespace {
+
+class KernelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { machine = sim::bootMachine(); }
+  static sim::Machine machine;
+};
+sim::Machine KernelTest::machine;
+
+std::string order;
+
+TEST_F(KernelTest, ExitRoutinesRunInReverseOrderOfRegistration) {
+  EXPECT_EXIT(
+      {
+        pc::setProcessExit([](int code) {
+          std::fputs(order.c_str(), stderr);
+          std::_Exit(code);
+        });
+        rtAtExit([] { order += "first "; });
+        rtAtExit([] { order += "second "; });
+        rtExit(3);
+      },
+      ::testing::ExitedWithCode(3), "second first");
+}
+
+TEST_F(KernelTest, SoftwareInterruptsReachTheirServicesInOrder) {
+  std::vector<int> calls;
+  pc::installService(0x60, [&](REGS& r, SREGS&) {
+    calls.push_back(1);
+    return r.h.ah == 1;
+  });
+  pc::installService(0x60, [&](REGS& r, SREGS&) {
+    calls.push_back(2);
+    r.x.bx = 0x1234;
+    return true;
+  });
+  REGS in{}, out{};
+  in.h.ah = 2;
+  int86(0x60, &in, &out);
+  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  EXPECT_EQ(out.x.bx, 0x1234);
+  in.h.ah = 1;
+  calls.clear();
+  int86(0x60, &in, &out);
+  EXPECT_EQ(calls, (std::vector<int>{1}));
+}
+
+TEST_F(KernelTest, ServiceCodeIsReadableThroughTheVector) {
+  pc::installService(0x61, [](REGS&, SREGS&) { return true; });
+  pc::setServiceCode(0x61, {0xEB, 0x06, 0, 0, 0, 0, 0x54, 0x19});
+  INTVECT v = getvect(0x61);
+  EXPECT_EQ(peek(v.seg, uint16_t(v.off + 6)), 0x1954);
+}
+
+int delivered = 0;
+void countingHandler() {
+  ++delivered;
+  outportb(0x20, 0x20);
+}
+
+TEST_F(KernelTest, HardwareInterruptsNeedUnmaskingEnabledFlagAndEndOfInterrupt) {
+  INTVECT old = getvect(0x0C);
+  setvect(0x0C, countingHandler);
+  delivered = 0;
+  pc::setIrq(4, true);
+  pc::entryPoint();
+  EXPECT_EQ(delivered, 0) << "masked";
+  disable();
+  outportb(0x21, uint8_t(inportb(0x21) & ~0x10));
+  pc::entryPoint();
+  EXPECT_EQ(delivered, 0) << "interrupts disabled";
+  pc::setIrq(4, false);
+  enable();
+  EXPECT_EQ(delivered, 0) << "request withdrawn before enable";
+  pc::setIrq(4, true);
+  pc::entryPoint();
+  pc::setIrq(4, false);
+  pc::entryPoint();
+  EXPECT_EQ(delivered, 1);
+  outportb(0x21, uint8_t(inportb(0x21) | 0x10));
+  setvect(0x0C, old);
+}
+
+TEST_F(KernelTest, DelayMovesTheVirtualClockAndTheTickCounter) {
+  uint32_t start = rtClockMs();
+  uint16_t ticks = peek(0x40, 0x6C);
+  delay(1000);
+  EXPECT_EQ(rtClockMs() - start, 1000u);
+  uint16_t elapsed = uint16_t(peek(0x40, 0x6C) - ticks);
+  EXPECT_GE(elapsed, 18);
+  EXPECT_LE(elapsed, 19);
+}
+
+}  // namespace
