@@ -1,0 +1,81 @@
+// Conversions shared by the drop-file readers.
+#include "door/dropfile_fields.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "door/dropfiles.h"
+#include "door/session.h"
+#include "door/startup.h"
+
+namespace {
+
+DOSFILE* dropFile = nullptr;
+int16_t linesRead = 0;
+
+}  // namespace
+
+int64_t dropNumber(const char* text) {
+  const char* p = text;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int digit = *p - '0';
+    value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+int64_t dropNumberAt4(const char* text) { return std::strlen(text) < 3 ? 0 : dropNumber(text + 3); }
+
+int16_t dropFlag(const char* text, const char* word) { return std::strcmp(text, word) == 0 ? 1 : 0; }
+
+void dropSetFlag(int16_t& field, const char* text, const char* word) {
+  if (dropFlag(text, word)) field = 1;
+}
+
+int16_t fileExists(const char* path) { return dosExists(path) ? 1 : 0; }
+
+char* trimField(char* text) {
+  size_t start = std::strspn(text, " ");
+  std::memmove(text, text + start, std::strlen(text + start) + 1);
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  return text;
+}
+
+DOSFILE* openDropFile(const char* name, const char* mode) {
+  std::snprintf(currentFile, sizeof currentFile, "%s%s", session.dropPath, name);
+  if (!fileExists(currentFile)) startupFatal("ERROR: %s not found!", currentFile);
+  dropFile = dosFopen(currentFile, mode);
+  if (!dropFile) startupFatal("ERROR opening file: %s!", currentFile);
+  linesRead = 0;
+  return dropFile;
+}
+
+const char* dropLine(int16_t n) {
+  const char* line;
+  do {
+    line = readLine(dropFile);
+  } while (++linesRead < n);
+  return line;
+}
+
+void dropBlock(uint8_t* block, long offset, long length) {
+  if (dosFseek(dropFile, offset, SEEK_SET) != 0 || dosFread(block, 1, size_t(length), dropFile) != size_t(length))
+    startupReadError();
+}
+
+void closeDropFile() {
+  if (dropFile) dosFclose(dropFile);
+  dropFile = nullptr;
+}
+
+void dropBlockText(char (&field)[81], const uint8_t* block, int offset, int width) {
+  char text[81] = {};
+  std::memcpy(text, block + offset, size_t(width < 80 ? width : 80));
+  trimField(text);
+  setField(field, text);
+}

@@ -1,0 +1,19 @@
+// TRIBBS: TRIBBS.SYS.
+#include "door/dropfile_fields.h"
+#include "door/dropfiles.h"
+#include "door/session.h"
+
+void readTribbsSys() {
+  openDropFile("TRIBBS.SYS", "rt");
+  setField(session.userName, dropLine(2));
+  session.securityLevel = int16_t(dropNumber(dropLine(4)));
+  session.ansi = dropFlag(dropLine(6), "Y");
+  session.timeLimit = int16_t(dropNumber(dropLine(7)));
+  setField(session.phone, dropLine(8));
+  session.nodeNumber = int16_t(dropNumber(dropLine(11)));
+  session.comPort = int16_t(dropNumber(dropLine(12)));
+  session.baudRate = int32_t(dropNumber(dropLine(13)));
+  dropSetFlag(session.errorCorrecting, dropLine(16), "Y");
+  setField(session.alias, dropLine(19));
+  closeDropFile();
+}
