@@ -18,14 +18,14 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_EXTRA) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd examples/bbs/door && ../../../$(BUILD)/tools/rezadi --drive=C:../.. REZADI.CFG LOCAL
+	cd examples/bbs/door && $(CURDIR)/$(BUILD)/tools/rezadi --drive=C:$(CURDIR)/examples/bbs REZADI.CFG LOCAL
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_EXTRA=-DREZADI_SANITIZE=ON
