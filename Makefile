@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev faketime socat
+            libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev libpng-dev console-data hershey-fonts-data \
+            faketime socat clang
 
 .PHONY: deps build run test sanitize bench clean
 

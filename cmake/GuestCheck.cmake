@@ -19,6 +19,7 @@ function(rezadi_guest_library name)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DSTAMP=${stamp} "-DFILES=${sources}" -P ${GUEST_CHECK_SCRIPT}
     DEPENDS ${sources} ${GUEST_CHECK_SCRIPT}
+    VERBATIM
     COMMENT "Checking that ${name} reaches Linux only through pc/")
   add_custom_target(${name}_guest_check DEPENDS ${stamp})
   add_dependencies(${name} ${name}_guest_check)

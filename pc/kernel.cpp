@@ -9,11 +9,24 @@
 #include <map>
 #include <stdexcept>
 
+#include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 
 namespace pc {
+
+// A device whose model is not linked in is simply absent.
+[[gnu::weak]] void bootVideo();
+[[gnu::weak]] void bootKeyboard();
+[[gnu::weak]] void bootMultiplex();
+[[gnu::weak]] void bootDosFiles();
+[[gnu::weak]] void bootSpeaker();
+[[gnu::weak]] void bootUart();
+[[gnu::weak]] void bootFossil();
+[[gnu::weak]] void bootGraphics();
+[[gnu::weak]] void bootMouse();
+
 namespace {
 
 constexpr size_t kMemorySize = 0x110000;
@@ -280,6 +293,9 @@ void boot() {
   mc.bootTicks = uint32_t(secs * 1193182ull / 65536ull);
   mc.booted = true;
   updateTicks();
+  for (void (*device)() : {bootVideo, bootKeyboard, bootMultiplex, bootDosFiles, bootSpeaker, bootUart,
+                           bootFossil, bootGraphics, bootMouse})
+    if (device) device();
 }
 
 }  // namespace pc

@@ -96,6 +96,23 @@ void ScriptConsole::present(const pc::ScreenView& view) {
   cursorRow = view.cursorRow;
   cursorCol = view.cursorCol;
   cursorVisible = view.cursorVisible;
+  if (frames.empty() || frames.back().text != text || frames.back().cursorRow != cursorRow ||
+      frames.back().cursorCol != cursorCol || frames.back().graphics != graphics)
+    frames.push_back({clock_.now(), text, cursorRow, cursorCol, graphics});
+}
+
+const ScriptConsole::Frame* ScriptConsole::frameWith(std::string_view needle) const {
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+    for (int r = 1; r <= 25; ++r)
+      if (it->row(r).find(needle) != std::string::npos) return &*it;
+  }
+  return nullptr;
+}
+
+std::string ScriptConsole::Frame::row(int r) const {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s.push_back(text[size_t(((r - 1) * 80 + c) * 2)]);
+  return s;
 }
 
 bool ScriptConsole::readKey(uint16_t& key) {
@@ -124,11 +141,7 @@ int64_t ScriptConsole::nextEventMs() const {
   return biosBufferEmpty() ? int64_t(clock_.now()) : -1;
 }
 
-std::string ScriptConsole::row(int r) const {
-  std::string s;
-  for (int c = 0; c < 80; ++c) s.push_back(text[size_t(((r - 1) * 80 + c) * 2)]);
-  return s;
-}
+std::string ScriptConsole::row(int r) const { return Frame{0, text, 0, 0, false}.row(r); }
 
 // ---- ScriptLine ----
 

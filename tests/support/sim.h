@@ -60,6 +60,19 @@ class ScriptConsole : public pc::Console {
   int64_t nextEventMs() const override;
   void close(std::string_view transcript) override { closedTranscript = std::string(transcript); }
 
+  // Every distinct screen shown, in order (the end of the door blanks the
+  // screen, so tests judge what was shown before).
+  struct Frame {
+    uint64_t ms;
+    std::string text;
+    int cursorRow, cursorCol;
+    bool graphics;
+    std::string row(int r) const;
+  };
+  std::vector<Frame> frames;
+  // The last frame whose text contains needle, or null.
+  const Frame* frameWith(std::string_view needle) const;
+
   // What the console last showed.
   std::string text = std::string(4000, '\0');
   int cursorRow = 1, cursorCol = 1;
