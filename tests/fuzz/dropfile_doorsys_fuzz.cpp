@@ -1,0 +1,9 @@
+// DOOR.SYS from arbitrary bytes.
+#include "door/dropfiles.h"
+#include "tests/fuzz/dropfile_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dropfile_fuzz::writeDropFile("DOOR.SYS", data, size);
+  dropfile_fuzz::runReader(readDoorSys, {"DOOR.SYS"});
+  return 0;
+}

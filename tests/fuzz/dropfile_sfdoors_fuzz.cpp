@@ -1,0 +1,9 @@
+// SFDOORS.DAT from arbitrary bytes.
+#include "door/dropfiles.h"
+#include "tests/fuzz/dropfile_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dropfile_fuzz::writeDropFile("SFDOORS.DAT", data, size);
+  dropfile_fuzz::runReader(readSfdoors, {"SFDOORS.DAT"});
+  return 0;
+}

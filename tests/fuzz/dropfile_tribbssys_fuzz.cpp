@@ -1,0 +1,9 @@
+// TRIBBS.SYS from arbitrary bytes.
+#include "door/dropfiles.h"
+#include "tests/fuzz/dropfile_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dropfile_fuzz::writeDropFile("TRIBBS.SYS", data, size);
+  dropfile_fuzz::runReader(readTribbsSys, {"TRIBBS.SYS"});
+  return 0;
+}
