@@ -19,6 +19,10 @@ void localLogon();
 // spaces around it removed. A missing line is fatal ("Error reading file").
 char* readLine(DOSFILE* file);
 
+// A decimal number at the start of a line: optional sign, then digits; 0 when
+// the text does not start with one. Wraps at 32 bits.
+int32_t lineNumber(const char* text);
+
 // Fatal start-up lines: 0xFE, a space, the text, then bell, bell, newline;
 // the program ends with exit code 1. Outside text only through %s.
 [[noreturn]] void startupFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

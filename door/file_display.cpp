@@ -1,0 +1,39 @@
+#include "door/console.h"
+#include "pc/dosfile.h"
+
+namespace {
+
+constexpr int16_t linesPerPage = 22;
+
+// Waits for Enter or N; true for N.
+bool morePrompt() {
+  outString("<N>onstop or <ENTER> for more? ");
+  bool nonStop;
+  for (;;) {
+    int16_t k = getKey();
+    if (k >= 'a' && k <= 'z') k = int16_t(k - 'a' + 'A');
+    if (k == 13 || k == 'N') {
+      nonStop = k == 'N';
+      break;
+    }
+  }
+  outString("\r                               \r");
+  return nonStop;
+}
+
+}  // namespace
+
+void showFileMore(const char* fileName) {
+  DOSFILE* file = dosFopen(fileName, "r");
+  if (!file) return;
+  int16_t lines = 0;
+  bool nonStop = false;
+  for (int c; (c = dosFgetc(file)) != EOF;) {
+    outChar(int16_t(c));
+    if (c == '\n' && !nonStop && ++lines == linesPerPage) {
+      lines = 0;
+      nonStop = morePrompt();
+    }
+  }
+  dosFclose(file);
+}

@@ -1,0 +1,16 @@
+// A copy of the local screen taken before chat or the DOS shell.
+#pragma once
+
+#include <cstdint>
+
+struct SAVEDSCREEN {
+  uint8_t cells[4000];  // rows 1-25: character, attribute
+  int16_t column, row;
+  int16_t fg, bg;
+};
+
+void saveScreen(SAVEDSCREEN& saved);
+// Both screens from the copy, colour strings and all, through the routing.
+void repaintScreen(const SAVEDSCREEN& saved);
+// Back to the noted colours and cursor after a repaint.
+void returnToSaved(const SAVEDSCREEN& saved);

@@ -1,0 +1,57 @@
+#include "comm/comm.h"
+#include "door/console.h"
+#include "door/session.h"
+#include "door/startup.h"
+#include "pc/dosfile.h"
+#include "pc/runtime.h"
+#include "screen/emulator.h"
+#include "screen/multitasker.h"
+#include "screen/screen.h"
+
+namespace {
+
+void cutFirstName() {
+  setField(session.firstName, session.userName);
+  for (char* c = session.firstName; *c; ++c) {
+    if (*c == ' ') {
+      *c = '\0';
+      break;
+    }
+  }
+}
+
+void createEmulator() {
+  statusLineRedraw = drawStatusLine;
+  if (session.displayMode == DISPLAY_FULLRIP) startupFatal("ERROR: FULLRIP display is not available!");
+  session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
+  session.emulator->start();
+}
+
+}  // namespace
+
+void startDoor(int argc, char** argv) {
+  doorArgc = argc;
+  doorArgv = argv;
+  mtDetect();
+  scrInit();
+  readConfig();
+  cutFirstName();
+  comOpen(session.comPort);
+  comSetLine(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
+  rtAtExit(shutdownDoor);
+
+  DOSTIME now;
+  dosGetTime(&now);
+  session.startHour = now.hour;
+  session.startMinute = now.minute;
+  session.startSecond = now.second;
+
+  scrFill(1, 1, 25, 80, ' ', 7);
+  cursorMove(1, 1);
+  drawStatusLine();
+
+  if (session.displayMode != DISPLAY_ANSI && session.baudRate != 0 && !detectRip())
+    session.displayMode = DISPLAY_ANSI;
+  createEmulator();
+  if (session.displayMode != DISPLAY_ANSI) comSendString("!|*\r\n");
+}
