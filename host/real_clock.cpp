@@ -26,7 +26,7 @@ class RealClock : public pc::Clock {
     nfds_t n = 0;
     for (const pc::Waitable* s : sources) {
       int fd = s->waitFd();
-      if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, POLLIN, 0};
+      if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, short(POLLIN | (s->wantsWrite() ? POLLOUT : 0)), 0};
     }
     // A signal ends the wait early; the machine looks at it right after.
     poll(fds, n, timeoutMs);

@@ -20,6 +20,8 @@ class Waitable {
  public:
   virtual ~Waitable() = default;
   virtual int waitFd() const { return -1; }
+  // Output is waiting for the descriptor to take it: wake when it is writable.
+  virtual bool wantsWrite() const { return false; }
   // Machine-clock millisecond of the next scripted event, -1 for none.
   virtual int64_t nextEventMs() const { return -1; }
 };
