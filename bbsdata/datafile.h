@@ -1,0 +1,94 @@
+// One BBS data file of fixed-size records numbered from 1, with one record
+// held in memory. Every transfer goes through the locked calls.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "bbsdata/shared_file.h"
+
+// Reopen-and-retry cycles of a failed read or write before it gives up: a
+// record past the end of the file can never be read.
+constexpr int kTransferCycles = 3;
+
+template <typename T>
+class DATAFILE {
+ public:
+  int16_t isOpen = 0;
+  DOSFILE* stream = nullptr;
+  char path[81] = "";  // upper case; reopening and messages use it
+  T data{};
+
+  DATAFILE() = default;
+  DATAFILE(const DATAFILE&) = delete;
+  DATAFILE& operator=(const DATAFILE&) = delete;
+  ~DATAFILE() { close(); }
+
+  // Non-zero when open; otherwise what dataFileError returned.
+  int open(const char* newPath) {
+    if (isOpen) close();
+    // Cut short, a longer path would name another file.
+    if (std::strlen(newPath) > 80) return refuse(newPath);
+    std::strcpy(path, newPath);
+    for (char* p = path; *p; ++p)
+      if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    stream = openShared(path, "r+b", SH_DENYNO);
+    if (!stream && (dosLastError() == DOS_FILE_NOT_FOUND || dosLastError() == DOS_PATH_NOT_FOUND))
+      stream = openShared(path, "w+b", SH_DENYNO);  // never for a file that exists
+    if (stream) {
+      isOpen = 1;
+      return 1;
+    }
+    return dataFileError("Unable to open: %s", path);
+  }
+
+  int close() {
+    if (!isOpen) return 0;
+    isOpen = 0;
+    return dosFclose(stream);
+  }
+
+  int32_t count() {
+    if (!isOpen) return 0;
+    return fileLength(stream) / int32_t(sizeof(T));
+  }
+
+  void checkCount(int32_t minimum) {
+    if (isOpen && count() < minimum) dataFileError("Possibly Corrupted Data File: %s", path);
+  }
+
+  int read(int32_t n) { return transfer(n, false); }
+  int write(int32_t n) { return transfer(n, true); }
+
+ protected:
+  // dir joined with name, for the classes of each file.
+  int openIn(const char* dir, const char* name) {
+    char full[81];
+    if (!*joinPath(full, dir, name)) return refuse(name);
+    return open(full);
+  }
+  int refuse(const char* name) {
+    if (isOpen) close();
+    path[0] = 0;
+    return dataFileError("Unable to open: %s", name);
+  }
+
+ private:
+  int transfer(int32_t n, bool writing) {
+    static_assert(sizeof(T) <= 0xFFFF);
+    if (n < 1) return 0;
+    for (int cycle = 0; cycle < kTransferCycles; ++cycle) {
+      if (!isOpen) return 0;
+      long offset = long(n - 1) * long(sizeof(T));
+      if (dosFseek(stream, offset, SEEK_SET) == 0) {
+        uint16_t done = writing ? lockedWrite(&data, uint16_t(sizeof(T)), 1, stream)
+                                : lockedRead(&data, uint16_t(sizeof(T)), 1, stream);
+        if (done) return done;
+      }
+      char again[81];
+      std::strcpy(again, path);
+      open(again);
+    }
+    return 0;
+  }
+};
