@@ -16,3 +16,22 @@ int16_t comCharReady();
 int16_t comCarrier();
 int16_t comWaitChar(int16_t seconds);
 int16_t detectRip();
+
+// FOSSIL function 00h code for a speed (8 data bits, no parity, 1 stop bit);
+// -1 for a speed the driver has no code for.
+int16_t fossilSpeedCode(int32_t speed);
+
+// The door's own interrupt-driven driver for an 8250/16550, used by the com
+// operations while useFossil is 0.
+void uartOpen(int16_t port);
+void uartClose();
+void uartSetSpeed(int32_t speed);
+void uartSetFormat(int16_t dataBits, int16_t parity, int16_t stopBits);
+void uartSetFifo(int16_t level);
+void uartSendChar(uint8_t c);
+int16_t uartReadChar();
+int16_t uartCharReady();  // the receive ring is not empty
+int16_t uartCarrier();    // modem status bit 7
+void uartInterrupt();
+// Bytes the receive interrupt threw away because the ring was full.
+uint16_t uartDropped();

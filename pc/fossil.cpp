@@ -1,0 +1,280 @@
+// A resident FOSSIL driver (revision 5, functions 00h-0Fh) on interrupt 14h,
+// over the COM ports' host endpoints, with buffers of its own. Like the real
+// drivers it only touches a port between initialise (04h) and deinitialise
+// (05h).
+#include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "pc/devices.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kReceiveSize = 4096;
+constexpr size_t kTransmitSize = 4096;
+constexpr uint16_t kSignature = 0x1954;
+constexpr uint8_t kHighestFunction = 0x0F;
+constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
+constexpr int kWaitMs = 55;
+constexpr uint8_t kXon = 0x11, kXoff = 0x13;
+
+// Speed bits 7-5 of function 00h.
+constexpr long kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+
+class FossilPort : public Pollable {
+ public:
+  explicit FossilPort(int com) : com_(com) {}
+
+  bool active() const { return active_; }
+  LineEndpoint* endpoint() const { return line(com_); }
+
+  void initialise() {
+    active_ = true;
+    spins_ = 0;
+    setDtr(true);
+  }
+  void deinitialise() {
+    drain();
+    active_ = false;
+  }
+
+  void setLine(uint8_t code) {
+    LineEndpoint* l = endpoint();
+    l->setSpeed(kSpeeds[code >> 5]);
+    static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
+    l->setFormat(5 + (code & 3), kParity[(code >> 3) & 3], (code & 0x04) ? 2 : 1);
+  }
+
+  void setDtr(bool on) {
+    dtr_ = on;
+    endpoint()->setModemControl(dtr_, true);
+  }
+  void setFlowControl(uint8_t flags) {
+    xonXoff_ = flags & 0x01;
+    cts_ = flags & 0x02;
+    if (!xonXoff_) held_ = false;
+  }
+
+  bool transmitNoWait(uint8_t c) {
+    if (tx_.size() >= kTransmitSize) push();
+    if (tx_.size() >= kTransmitSize) return false;
+    tx_.push_back(c);
+    return true;
+  }
+  void transmitWait(uint8_t c) {
+    // Waits for room like the real driver, but not for a caller who is gone.
+    while (!transmitNoWait(c)) {
+      if (!carrier()) return;
+      wait();
+    }
+  }
+  // -1: carrier gone and nothing buffered (the time-out of the BIOS form).
+  int receiveWait() {
+    while (rx_.empty()) {
+      if (!carrier()) return -1;
+      wait();
+    }
+    uint8_t c = rx_.front();
+    rx_.pop_front();
+    return c;
+  }
+  int peek() const { return rx_.empty() ? -1 : rx_.front(); }
+  void purgeInput() { rx_.clear(); }
+  void purgeOutput() { tx_.clear(); }
+  void flushOutput() {
+    while (!tx_.empty() && carrier()) {
+      push();
+      if (!tx_.empty()) wait();
+    }
+    endpoint()->flush();
+  }
+
+  uint16_t status() {
+    uint8_t ah = 0;
+    if (!rx_.empty()) ah |= 0x01;
+    if (tx_.size() < kTransmitSize) ah |= 0x20;
+    if (tx_.empty()) ah |= 0x40;
+    uint8_t al = 0x08;  // always set in revision 5
+    if (carrier()) al |= 0x80;
+    if (rx_.empty() && ah == lastStatus_) {
+      if (++spins_ >= kSpinLimit) wait();
+    } else {
+      spins_ = 0;
+    }
+    lastStatus_ = ah;
+    return uint16_t(ah << 8 | al);
+  }
+
+  bool carrier() { return endpoint()->carrier(); }
+
+  // Pollable
+  void poll() override {}
+  void beforeWait() override {
+    if (!active_) return;
+    push();
+    endpoint()->flush();
+  }
+  void afterWait() override {
+    spins_ = 0;
+    if (!active_) return;
+    uint8_t buffer[512];
+    while (rx_.size() < kReceiveSize) {
+      size_t n = endpoint()->read(buffer, std::min(sizeof buffer, kReceiveSize - rx_.size()));
+      if (n == 0) break;
+      for (size_t i = 0; i < n; ++i) take(buffer[i]);
+    }
+  }
+  const Waitable* waitSource() override {
+    return active_ && rx_.size() < kReceiveSize ? endpoint() : nullptr;
+  }
+
+ private:
+  void take(uint8_t c) {
+    if (xonXoff_ && c == kXoff) {
+      held_ = true;
+    } else if (xonXoff_ && c == kXon) {
+      held_ = false;
+    } else {
+      rx_.push_back(c);
+    }
+  }
+
+  // Hands buffered output to the endpoint while flow control allows.
+  void push() {
+    if (tx_.empty() || held_ || (cts_ && !endpoint()->clearToSend())) return;
+    endpoint()->write(tx_.data(), tx_.size());
+    tx_.clear();
+  }
+
+  void drain() {
+    push();
+    endpoint()->flush();
+  }
+
+  void wait() {
+    spins_ = 0;
+    if (waiting_) return;
+    waiting_ = true;
+    idle(kWaitMs);
+    waiting_ = false;
+  }
+
+  int com_;
+  bool active_ = false;
+  bool dtr_ = false;
+  bool xonXoff_ = false, cts_ = false, held_ = false;
+  std::deque<uint8_t> rx_;
+  std::vector<uint8_t> tx_;
+  uint8_t lastStatus_ = 0;
+  int spins_ = 0;
+  bool waiting_ = false;
+};
+
+std::array<std::unique_ptr<FossilPort>, 4>& ports() {
+  static auto* all = new std::array<std::unique_ptr<FossilPort>, 4>;  // lives with the machine
+  return *all;
+}
+
+FossilPort* portFor(uint16_t dx) {
+  if (dx > 3) return nullptr;
+  FossilPort* p = ports()[dx].get();
+  return p && p->endpoint() ? p : nullptr;
+}
+
+void keyboard(REGS& regs, bool wait) {
+  REGS in{}, out{};
+  if (!wait) {
+    in.h.ah = 0x01;
+    int86(0x16, &in, &out);
+    regs.x.ax = (out.x.flags & 0x40) ? 0xFFFF : out.x.ax;  // ZF: no key
+  } else {
+    in.h.ah = 0x00;
+    int86(0x16, &in, &out);
+    regs.x.ax = out.x.ax;
+  }
+}
+
+bool fossilService(REGS& regs, SREGS&) {
+  uint8_t function = regs.h.ah;
+  if (function > kHighestFunction) return false;
+  if (function == 0x0D || function == 0x0E) {
+    keyboard(regs, function == 0x0E);
+    return true;
+  }
+  if (function == 0x04 && regs.x.dx == 0x00FF) {  // no port: just the driver's presence
+    regs.x.ax = kSignature;
+    regs.x.bx = uint16_t(0x05 << 8 | kHighestFunction);
+    return true;
+  }
+  FossilPort* p = portFor(regs.x.dx);
+  if (!p) {
+    regs.x.ax = 0;
+    return true;
+  }
+  if (function == 0x04) {
+    p->initialise();
+    regs.x.ax = kSignature;
+    regs.x.bx = uint16_t(0x05 << 8 | kHighestFunction);
+    return true;
+  }
+  if (!p->active() && function != 0x07) {
+    regs.x.ax = 0;
+    return true;
+  }
+  switch (function) {
+    case 0x00:
+      p->setLine(regs.h.al);
+      regs.x.ax = p->status();
+      break;
+    case 0x01:
+      p->transmitWait(regs.h.al);
+      regs.x.ax = p->status();
+      break;
+    case 0x02: {
+      int c = p->receiveWait();
+      regs.x.ax = c < 0 ? 0x8000 : uint16_t(c);
+      break;
+    }
+    case 0x03: regs.x.ax = p->status(); break;
+    case 0x05: p->deinitialise(); break;
+    case 0x06: p->setDtr(regs.h.al == 1); break;
+    case 0x07:
+      regs.h.al = 0x1C;  // the user timer tick vector
+      regs.h.ah = 18;
+      regs.x.dx = 55;
+      break;
+    case 0x08: p->flushOutput(); break;
+    case 0x09: p->purgeOutput(); break;
+    case 0x0A: p->purgeInput(); break;
+    case 0x0B: regs.x.ax = p->transmitNoWait(regs.h.al) ? 1 : 0; break;
+    case 0x0C: {
+      int c = p->peek();
+      regs.x.ax = c < 0 ? 0xFFFF : uint16_t(c);
+      break;
+    }
+    case 0x0F: p->setFlowControl(regs.h.al); break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void bootFossil() {
+  static bool booted = false;
+  if (booted || !options().fossil) return;
+  booted = true;
+  for (int com = 1; com <= 4; ++com) {
+    ports()[com - 1] = std::make_unique<FossilPort>(com);
+    addPollable(ports()[com - 1].get());
+  }
+  installService(0x14, fossilService);
+  // A short jump over the signature word (offset 6) and the highest function
+  // number (offset 8), as the drivers lay out their entry.
+  setServiceCode(0x14, {0xEB, 0x07, 0x90, 0x90, 0x90, 0x90, 0x54, 0x19, kHighestFunction, 0xCF});
+}
+
+}  // namespace pc

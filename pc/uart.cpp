@@ -1,0 +1,337 @@
+// The 8250/16550 serial controller of each COM port. The register side is the
+// chip as the door programs it; the line side is the port's host endpoint.
+// Host input is read only around idle waits, output is handed to the
+// endpoint's own buffer, so a port access never costs a system call.
+#include <array>
+#include <deque>
+#include <memory>
+
+#include "pc/devices.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kFifoSize = 16;
+// Host bytes taken per wait: small enough that one burst cannot overrun the
+// door's receive ring between two of its reads; the rest waits in the host.
+constexpr size_t kHostQueueMax = 512;
+// Status reads that see nothing new before the model lets the machine wait
+// (the guest is spinning on XOFF, CTS or a receive time-out).
+constexpr int kSpinLimit = 16;
+constexpr int kSpinWaitMs = 55;  // one BIOS tick
+
+enum : uint8_t {
+  kIerData = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08,
+  kLcrDlab = 0x80,
+  kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08, kMcrLoop = 0x10,
+  kLsrData = 0x01, kLsrOverrun = 0x02, kLsrThre = 0x20, kLsrTemt = 0x40,
+  kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80,
+};
+
+class Uart : public PortDevice, public Pollable {
+ public:
+  Uart(int com, uint16_t base, int irqLine) : com_(com), base_(base), irq_(irqLine) {}
+
+  uint16_t base() const { return base_; }
+  void setIrqLine(int irqLine) {
+    setIrq(irq_, false);
+    irqLevel_ = false;
+    irq_ = irqLine;
+    updateIrq();
+  }
+
+  uint8_t in(uint16_t port) override {
+    uint8_t value = 0xFF;
+    switch (port - base_) {
+      case 0:
+        spins_ = 0;
+        if (lcr_ & kLcrDlab) return uint8_t(divisor_);
+        value = receive();
+        break;
+      case 1:
+        spins_ = 0;
+        return (lcr_ & kLcrDlab) ? uint8_t(divisor_ >> 8) : ier_;
+      case 2:
+        spins_ = 0;
+        value = identify();
+        break;
+      case 3: spins_ = 0; return lcr_;
+      case 4: spins_ = 0; return mcr_;
+      case 5:
+        value = lineStatus();
+        overrun_ = false;
+        noteStatusRead(value);
+        break;
+      case 6:
+        value = modemStatus();
+        msrDelta_ = 0;
+        noteStatusRead(value);
+        break;
+      case 7: spins_ = 0; return scratch_;
+    }
+    updateIrq();
+    return value;
+  }
+
+  void out(uint16_t port, uint8_t value) override {
+    spins_ = 0;
+    switch (port - base_) {
+      case 0:
+        if (lcr_ & kLcrDlab) divisor_ = uint16_t((divisor_ & 0xFF00) | value);
+        else transmit(value);
+        break;
+      case 1:
+        if (lcr_ & kLcrDlab) {
+          divisor_ = uint16_t((divisor_ & 0x00FF) | (value << 8));
+        } else {
+          // Enabling the transmitter interrupt with the holding register
+          // empty raises it at once, as the 16550 does.
+          if ((value & kIerThre) && !(ier_ & kIerThre)) threPending_ = true;
+          ier_ = value & 0x0F;
+        }
+        break;
+      case 2: fifoControl(value); break;
+      case 3: lineControl(value); break;
+      case 4: modemControl(value & 0x1F); break;
+      case 7: scratch_ = value; break;
+    }
+    updateIrq();
+  }
+
+  void poll() override {
+    refill();
+    if (ier_ & kIerModem) {
+      uint8_t msr = modemLines();
+      msrDelta_ |= deltas(lastMsr_, msr);
+      lastMsr_ = msr;
+    }
+    updateIrq();
+  }
+
+  void beforeWait() override {
+    if (LineEndpoint* l = line(com_)) l->flush();
+  }
+
+  void afterWait() override {
+    spins_ = 0;
+    LineEndpoint* l = line(com_);
+    if (!l || !inUse() || (mcr_ & kMcrLoop)) return;
+    uint8_t buffer[kHostQueueMax];
+    size_t room = kHostQueueMax - std::min(hostQueue_.size(), kHostQueueMax);
+    if (room == 0) return;
+    size_t n = l->read(buffer, room);
+    hostQueue_.insert(hostQueue_.end(), buffer, buffer + n);
+  }
+
+  const Waitable* waitSource() override {
+    // A full queue would make a readable descriptor wake every wait at once.
+    if (!inUse() || hostQueue_.size() >= kHostQueueMax) return nullptr;
+    return line(com_);
+  }
+
+ private:
+  // Someone programmed the port: a UART nobody set up leaves the line's
+  // input to whoever else uses it (the FOSSIL service).
+  bool inUse() const { return ier_ != 0 || (mcr_ & (kMcrDtr | kMcrOut2)) != 0; }
+  bool fifoOn() const { return fcr_ & 0x01; }
+  size_t fifoCapacity() const { return fifoOn() ? kFifoSize : 1; }
+  size_t trigger() const {
+    static constexpr size_t kLevels[4] = {1, 4, 8, 14};
+    return fifoOn() ? kLevels[fcr_ >> 6] : 1;
+  }
+
+  void refill() {
+    while (!hostQueue_.empty() && rxFifo_.size() < fifoCapacity()) {
+      rxFifo_.push_back(hostQueue_.front());
+      hostQueue_.pop_front();
+    }
+  }
+
+  uint8_t receive() {
+    if (rxFifo_.empty()) return lastReceived_;
+    lastReceived_ = rxFifo_.front();
+    rxFifo_.pop_front();
+    refill();
+    return lastReceived_;
+  }
+
+  void transmit(uint8_t value) {
+    threPending_ = false;
+    if (mcr_ & kMcrLoop) {
+      if (rxFifo_.size() < fifoCapacity()) rxFifo_.push_back(value);
+      else overrun_ = true;
+    } else if (LineEndpoint* l = line(com_)) {
+      l->write(&value, 1);
+    }
+    // The byte leaves at once, so the holding register is empty again.
+    threPending_ = true;
+  }
+
+  bool dataInterrupt() const { return (ier_ & kIerData) && !rxFifo_.empty(); }
+
+  uint8_t identify() {
+    uint8_t fifoBits = fifoOn() ? 0xC0 : 0x00;
+    if ((ier_ & kIerLine) && overrun_) return fifoBits | 0x06;
+    if (dataInterrupt()) {
+      // Below the trigger level with nothing more arriving: a time-out.
+      bool timeout = fifoOn() && rxFifo_.size() < trigger() && hostQueue_.empty();
+      return fifoBits | (timeout ? 0x0C : 0x04);
+    }
+    if ((ier_ & kIerThre) && threPending_) {
+      threPending_ = false;  // reading the identification clears it
+      return fifoBits | 0x02;
+    }
+    if ((ier_ & kIerModem) && msrDelta_) return fifoBits | 0x00;
+    return fifoBits | 0x01;
+  }
+
+  void fifoControl(uint8_t value) {
+    if (value & 0x02) rxFifo_.clear();
+    fcr_ = value & 0xC1;
+    if (!fifoOn()) fcr_ = 0;
+    while (rxFifo_.size() > fifoCapacity()) rxFifo_.pop_back();
+    refill();
+  }
+
+  void lineControl(uint8_t value) {
+    bool latchClosed = (lcr_ & kLcrDlab) && !(value & kLcrDlab);
+    lcr_ = value;
+    LineEndpoint* l = line(com_);
+    if (!l || (value & kLcrDlab)) return;
+    if (latchClosed && divisor_ != 0) l->setSpeed(115200L / divisor_);
+    if ((value & 0x3F) != appliedFormat_) {
+      static constexpr char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
+      l->setFormat(5 + (value & 3), kParity[(value >> 3) & 7], (value & 0x04) ? 2 : 1);
+      appliedFormat_ = value & 0x3F;
+    }
+  }
+
+  void modemControl(uint8_t value) {
+    bool linesChanged = ((value ^ mcr_) & (kMcrDtr | kMcrRts)) != 0 || !linesApplied_;
+    mcr_ = value;
+    if (LineEndpoint* l = line(com_); l && linesChanged && !(value & kMcrLoop)) {
+      l->setModemControl(value & kMcrDtr, value & kMcrRts);
+      linesApplied_ = true;
+    }
+    uint8_t msr = modemLines();
+    msrDelta_ |= deltas(lastMsr_, msr);
+    lastMsr_ = msr;
+  }
+
+  uint8_t lineStatus() const {
+    uint8_t v = kLsrThre | kLsrTemt;
+    if (!rxFifo_.empty()) v |= kLsrData;
+    if (overrun_) v |= kLsrOverrun;
+    return v;
+  }
+
+  uint8_t modemLines() {
+    if (mcr_ & kMcrLoop) {
+      uint8_t v = 0;
+      if (mcr_ & kMcrRts) v |= kMsrCts;
+      if (mcr_ & kMcrDtr) v |= kMsrDsr;
+      if (mcr_ & kMcrOut1) v |= kMsrRi;
+      if (mcr_ & kMcrOut2) v |= kMsrDcd;
+      return v;
+    }
+    LineEndpoint* l = line(com_);
+    if (!l) return 0;
+    bool dcd = l->carrier();
+    uint8_t v = kMsrDsr;
+    if (l->clearToSend()) v |= kMsrCts;
+    if (dcd) v |= kMsrDcd;
+    return v;
+  }
+
+  static uint8_t deltas(uint8_t before, uint8_t now) {
+    uint8_t changed = before ^ now;
+    uint8_t d = 0;
+    if (changed & kMsrCts) d |= 0x01;
+    if (changed & kMsrDsr) d |= 0x02;
+    if ((before & kMsrRi) && !(now & kMsrRi)) d |= 0x04;  // trailing edge of ring
+    if (changed & kMsrDcd) d |= 0x08;
+    return d;
+  }
+
+  uint8_t modemStatus() {
+    uint8_t msr = modemLines();
+    msrDelta_ |= deltas(lastMsr_, msr);
+    lastMsr_ = msr;
+    return uint8_t(msr | msrDelta_);
+  }
+
+  void noteStatusRead(uint8_t value) {
+    if (!rxFifo_.empty() || value != lastStatus_) {
+      lastStatus_ = value;
+      spins_ = 0;
+      return;
+    }
+    if (++spins_ < kSpinLimit || waiting_) return;
+    spins_ = 0;
+    waiting_ = true;
+    idle(kSpinWaitMs);
+    waiting_ = false;
+  }
+
+  void updateIrq() {
+    bool pending = dataInterrupt() || ((ier_ & kIerLine) && overrun_) ||
+                   ((ier_ & kIerThre) && threPending_) || ((ier_ & kIerModem) && msrDelta_);
+    // OUT2 gates the chip's interrupt onto the bus on every PC serial card.
+    bool level = pending && (mcr_ & kMcrOut2);
+    if (level != irqLevel_) {
+      irqLevel_ = level;
+      setIrq(irq_, level);
+    }
+  }
+
+  int com_;
+  uint16_t base_;
+  int irq_;
+  bool irqLevel_ = false;
+
+  uint8_t ier_ = 0, lcr_ = 0x03, mcr_ = 0, fcr_ = 0, scratch_ = 0;
+  uint16_t divisor_ = 12;  // 9600 bit/s, as the BIOS leaves it
+  bool overrun_ = false, threPending_ = false;
+  uint8_t lastMsr_ = 0, msrDelta_ = 0, lastReceived_ = 0;
+  int appliedFormat_ = -1;
+  bool linesApplied_ = false;
+
+  std::deque<uint8_t> rxFifo_;
+  std::deque<uint8_t> hostQueue_;
+
+  uint8_t lastStatus_ = 0;
+  int spins_ = 0;
+  bool waiting_ = false;
+};
+
+struct PortInfo {
+  uint16_t base;
+  int irq;
+};
+constexpr std::array<PortInfo, 4> kPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
+
+std::array<std::unique_ptr<Uart>, 4>& uarts() {
+  static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
+  return *all;
+}
+
+}  // namespace
+
+void bootUart() {
+  auto& all = uarts();
+  for (int com = 1; com <= 4; ++com) {
+    if (all[com - 1] || !line(com)) continue;
+    const PortInfo& p = kPorts[com - 1];
+    all[com - 1] = std::make_unique<Uart>(com, p.base, p.irq);
+    mapPorts(p.base, uint16_t(p.base + 7), all[com - 1].get());
+    addPollable(all[com - 1].get());
+  }
+}
+
+void setUartIrq(int com, int irqLine) {
+  if (com < 1 || com > 4 || irqLine < 1 || irqLine > 15) return;
+  if (auto& u = uarts()[com - 1]) u->setIrqLine(irqLine);
+}
+
+}  // namespace pc
