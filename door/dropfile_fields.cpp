@@ -16,19 +16,7 @@ int16_t linesRead = 0;
 
 }  // namespace
 
-int64_t dropNumber(const char* text) {
-  const char* p = text;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    int digit = *p - '0';
-    value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
-  }
-  return negative ? -value : value;
-}
-
-int64_t dropNumberAt4(const char* text) { return std::strlen(text) < 3 ? 0 : dropNumber(text + 3); }
+int32_t dropNumberAt4(const char* text) { return std::strlen(text) < 3 ? 0 : lineNumber(text + 3); }
 
 int16_t dropFlag(const char* text, const char* word) { return std::strcmp(text, word) == 0 ? 1 : 0; }
 

@@ -6,13 +6,9 @@
 
 #include "pc/dosfile.h"
 
-// A decimal number from the start of the text: an optional sign, then
-// digits; text without a leading number gives 0. Values beyond int64 stay
-// at its limits; callers keep the low 16 or 32 bits.
-int64_t dropNumber(const char* text);
-// The same, after the first three characters (COM2: gives 2); 0 for a line
-// shorter than three characters.
-int64_t dropNumberAt4(const char* text);
+// Numbers are start-up's lineNumber (door/startup.h); this one starts after
+// the first three characters (COM2: gives 2), 0 for a line shorter than that.
+int32_t dropNumberAt4(const char* text);
 // 1 when the text equals word exactly, letter case counting.
 int16_t dropFlag(const char* text, const char* word);
 // Sets the field to 1 when the text equals word; leaves it otherwise.

@@ -4,6 +4,7 @@
 #include "door/dropfile_fields.h"
 #include "door/dropfiles.h"
 #include "door/session.h"
+#include "door/startup.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void readPcboard() {
   session.ansi = sys[11] == 'Y' ? 1 : 0;
   char speed[81];
   dropBlockText(speed, sys, 18, 5);
-  session.baudRate = int32_t(dropNumber(speed));
+  session.baudRate = lineNumber(speed);
   dropBlockText(session.userName, sys, 84, 25);
   session.timeLimit = word(sys, 109);
   session.nodeNumber = int8_t(sys[111]);
