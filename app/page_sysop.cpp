@@ -1,0 +1,69 @@
+// The page: a confirmation, then fifteen rising and falling sweeps.
+#include "app/app.h"
+#include "app/authorized_users.h"
+#include "door/console.h"
+#include "door/session.h"
+#include "pc/runtime.h"
+
+namespace {
+constexpr int16_t sweeps = 15;
+constexpr unsigned lowHz = 500, highHz = 1000, stepHz = 50, toneMs = 50;
+}  // namespace
+
+void pageSysop() {
+  clearScreen();
+  drawFrame();
+
+  gotoXY(20, 5);
+  setColor(11, 0);
+  outPrintf("You have chosen to page ");
+  setColor(10, 0);
+  outPrintf("%s.", session.sysopName);
+  setColor(11, 0);
+  gotoXY(20, 7);
+  outPrintf("Would you ");
+  setColor(12, 8);
+  outPrintf("REALLY ");
+  setColor(11, 0);
+  outPrintf("like to do that?  (N/y) ");
+
+  int16_t key = getKey();
+  setColor(12, 8);
+  if (key != 'y' && key != 'Y') {
+    outPrintf("No...");
+    delay(2000);
+    return;
+  }
+  outPrintf("Yes...");
+  delay(2000);
+
+  gotoXY(20, 11);
+  setColor(12, 8);
+  outPrintf("ATTENTION! ");
+  setColor(11, 0);
+  outPrintf("%s ", session.sysopName);
+  gotoXY(20, 13);
+  outPrintf("Press the F10 key to drop to the chat mode.");
+  gotoXY(20, 15);
+  outPrintf("Paging ");
+  setColor(10, 0);
+  outPrintf("%s ", session.sysopName);
+  delay(500);
+
+  for (int16_t k = 0; k < sweeps; ++k) {
+    for (unsigned hz = lowHz; hz <= highHz; hz += stepHz) {
+      sound(hz);
+      delay(toneMs);
+    }
+    for (unsigned hz = highHz; hz >= lowHz; hz -= stepHz) {
+      sound(hz);
+      delay(toneMs);
+    }
+    setColor(15, 0);
+    gotoXY(int16_t(39 + 2 * k), 15);
+    outChar('.');
+    outBell();
+  }
+  nosound();
+  delay(2000);
+}
