@@ -52,7 +52,23 @@ class MNNNN_HDR : public DATAFILE<MHDRDATA> {
     std::snprintf(name, sizeof name, "MWORK\\M%04u.HDR", unsigned(area));
     return openIn(mainDir, name);
   }
+
+  // Record numbers (from 1), or -1; each leaves the last record read in
+  // data. The headers must ascend by hdrNumber.
+  int16_t findHeader(int32_t number);
+  // The first header numbered at least number.
+  int16_t findHeaderFrom(int32_t number);
+  // The first header numbered at least number whose hdrMatch is match.
+  int16_t findHeaderFromFor(uint32_t match, int32_t number);
+
+ private:
+  int16_t searchCount();
+  int16_t search(int32_t number, bool& found);
 };
+
+// mainDir\MWORK\Mnnnn.<extension> for update, created when missing; the
+// caller closes it. None (after dataFileError) when it cannot be opened.
+DOSFILE* openMessageText(uint16_t area, const char* extension);
 
 class FAREA_DAT : public DATAFILE<FAREADATA> {
  public:

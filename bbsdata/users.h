@@ -47,8 +47,30 @@ class USERS_DAT : public DATAFILE<USERSDATA> {
   int open() { return openIn(mainDir, "MWORK\\USERS.DAT"); }
 };
 
+// An index is a hash table of 65521 slots, probed forward from a name's
+// home slot and wrapping from the last slot to the first.
+constexpr int32_t kIndexSlots = 65521;
+
+// Home slot minus 1 (0 - 65520); a to z count as A to Z. The byte 0xFF
+// counts as -1, which can make the value negative: such names name no slot.
+int32_t userNameHash(const char* name);
+
 class USERS_IDX : public DATAFILE<USERSINDEX> {
  public:
+  // The slot holding the name, its record left in data; 0 when it is not
+  // there, or the name holds 0xFF or is longer than an index name.
+  int32_t findIndexSlot(const char* name);
+  // The slot the new entry went to; 0 when nothing was added (full index,
+  // or a name that cannot be indexed).
+  int32_t addIndexEntry(const char* name, uint16_t number);
+  // Frees the old name's slot, moves its home neighbours back, and adds the
+  // new name with the old number. 0 when the old name is not there or the
+  // new one cannot be indexed; then nothing changes.
+  int32_t renameIndexEntry(const char* oldName, const char* newName);
+
+ private:
+  int32_t readSlot(int32_t slot);
+
   // 0: USERS.IDX, 1: ALIAS.IDX; any other value leaves the object as it was.
   int open(int which) {
     if (which == 0) return openIn(mainDir, "MWORK\\USERS.IDX");
@@ -56,6 +78,15 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
     return isOpen;
   }
 };
+
+// The user's number from the name index, else the alias index, else -1.
+int16_t findUserNumber(const char* name);
+// One more message posted by the sender and waiting for the addressee in
+// the conference (from 1); a name found in neither index is skipped.
+void recordMessage(const char* sender, const char* addressee, uint16_t conference);
+// Changes a user's count in the conference; a result below 0 is stored as 0.
+void adjustMessageCount(const char* name, uint16_t conference, int16_t change);
+void adjustAllMessageCounts(uint16_t conference, int16_t change);
 
 class USERS_SPM : public DATAFILE<USERSSUPMESSAGES> {
  public:
