@@ -1,6 +1,13 @@
+#include "host/consoles.h"
 #include "host/host.h"
 
 namespace host {
+
+// Consoles whose back end is not linked into this build are refused by name.
+[[gnu::weak]] std::unique_ptr<pc::Console> makeTtyConsole();
+[[gnu::weak]] std::unique_ptr<pc::Console> makeUnixConsole(const std::string& path);
+[[gnu::weak]] std::unique_ptr<pc::Console> makeWindowConsole();
+
 namespace {
 
 // No sysop console: the screen is kept in memory only and no key ever comes.
@@ -8,12 +15,16 @@ class NoConsole : public pc::Console {
  public:
   void present(const pc::ScreenView&) override {}
   bool readKey(uint16_t&) override { return false; }
+  bool endOfInput() const override { return true; }
 };
 
 }  // namespace
 
 std::unique_ptr<pc::Console> makeConsole(const std::string& spec) {
   if (spec == "none") return std::make_unique<NoConsole>();
+  if (spec == "tty" && makeTtyConsole) return makeTtyConsole();
+  if (spec == "window" && makeWindowConsole) return makeWindowConsole();
+  if (spec.rfind("unix:", 0) == 0 && makeUnixConsole) return makeUnixConsole(spec.substr(5));
   throw UsageError("unknown console: " + spec);
 }
 
