@@ -21,3 +21,8 @@ namespace pc {
 // directory, and the SHARE answer on interrupt 2Fh.
 void bootDosFiles();
 }  // namespace pc
+
+namespace pc {
+void bootGraphics();  // graphics library, EGA ports and planar memory
+void bootMouse();     // the mouse driver on interrupt 33h
+}  // namespace pc

@@ -17,7 +17,6 @@ enum : int { DETECT = 0, EGA = 3 };
 enum : int { EGAHI = 1 };  // 640 x 350, 16 colours
 enum : int {
   grOk = 0,
-  grNoInitGraph = -1,
   grNotDetected = -2,
   grInvalidDriver = -4,
   grInvalidMode = -10,

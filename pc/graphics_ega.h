@@ -1,0 +1,37 @@
+// The EGA's planar view of a frame buffer of colour indexes: the Sequencer's
+// map mask, the Graphics Controller's registers and the four latches, as
+// video memory at A000h and ports 3C4h/3C5h and 3CEh/3CFh see them.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class Canvas;
+
+class EgaPlanes : public PortDevice {
+ public:
+  explicit EgaPlanes(Canvas& canvas) : canvas_(canvas) {}
+  // Power-on values: all planes enabled, bit mask FFh, write mode 0.
+  void reset();
+  uint8_t read(uint32_t offset);
+  void write(uint32_t offset, uint8_t value);
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+
+ private:
+  enum Register { kSetReset, kEnableSetReset, kColorCompare, kDataRotate, kReadMap, kMode,
+                  kMisc, kColorDontCare, kBitMask, kRegisters };
+  bool inMemory(uint32_t offset) const;
+  void loadLatches(uint32_t offset);
+
+  Canvas& canvas_;
+  uint8_t seqIndex_ = 0, mapMask_ = 0x0F;
+  uint8_t gcIndex_ = 0;
+  uint8_t gc_[kRegisters] = {};
+  uint8_t latch_[4] = {};
+};
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// Flood fill: the 4-connected area around the seed that has no pixel of the
+// border colour, inside the clip rectangle, painted with the fill style.
+#include <vector>
+
+#include "pc/graphics_canvas.h"
+
+namespace pc {
+
+void Canvas::floodFill(int x, int y, int border) {
+  int64_t seedX = sx(x), seedY = sy(y);
+  uint8_t edge = uint8_t(border & 15);
+  if (!inClip(seedX, seedY)) return;
+  int64_t w = clip_.right - clip_.left + 1, h = clip_.bottom - clip_.top + 1;
+  // Painted pixels may take the border colour, so the area is found on what
+  // was there before: a pixel is looked at once.
+  std::vector<uint8_t> seen(size_t(w * h), 0);
+  auto at = [&](int64_t px, int64_t py) -> uint8_t& {
+    return seen[size_t((py - clip_.top) * w + (px - clip_.left))];
+  };
+  auto open = [&](int64_t px, int64_t py) {
+    return !at(px, py) && pixels_[size_t(py * width_ + px)] != edge;
+  };
+  std::vector<std::pair<int64_t, int64_t>> stack{{seedX, seedY}};
+  while (!stack.empty()) {
+    auto [px, py] = stack.back();
+    stack.pop_back();
+    if (!open(px, py)) continue;
+    int64_t l = px, r = px;
+    while (l > clip_.left && open(l - 1, py)) --l;
+    while (r < clip_.right && open(r + 1, py)) ++r;
+    for (int64_t i = l; i <= r; ++i) at(i, py) = 1;
+    for (int64_t i = l; i <= r; ++i) pixels_[size_t(py * width_ + i)] = fillPixel(i, py);
+    for (int64_t ny : {py - 1, py + 1}) {
+      if (ny < clip_.top || ny > clip_.bottom) continue;
+      for (int64_t i = l; i <= r; ++i)
+        if (open(i, ny) && (i == l || !open(i - 1, ny))) stack.emplace_back(i, ny);
+    }
+  }
+}
+
+}  // namespace pc

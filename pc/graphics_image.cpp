@@ -1,0 +1,99 @@
+// Images in the EGA layout: width - 1 and height - 1 as 16-bit words, then per
+// scan line four plane rows of (width + 7) / 8 bytes, plane 3 first, most
+// significant bit leftmost; two spare bytes end an image of imageSize bytes.
+#include <algorithm>
+#include <cstring>
+
+#include "pc/graphics_canvas.h"
+
+namespace pc {
+namespace {
+
+constexpr int64_t kImageLimit = 65536;
+constexpr int64_t kHeaderBytes = 4;
+constexpr int64_t kSpareBytes = 2;
+
+// Bytes of an image of w x h pixels, or -1 when it cannot be one.
+int64_t imageBytes(int64_t w, int64_t h) {
+  if (w < 1 || h < 1 || w > 0x10000 || h > 0x10000) return -1;
+  int64_t size = 4 * h * ((w + 7) / 8) + kHeaderBytes + kSpareBytes;
+  return size >= kImageLimit ? -1 : size;
+}
+
+}  // namespace
+
+unsigned Canvas::imageSize(int left, int top, int right, int bottom) {
+  int64_t size = imageBytes(std::abs(int64_t(right) - left) + 1, std::abs(int64_t(bottom) - top) + 1);
+  if (size < 0) {
+    refuse();
+    return 0xFFFF;
+  }
+  return unsigned(size);
+}
+
+void Canvas::getImage(int left, int top, int right, int bottom, void* bitmap, size_t capacity) {
+  int64_t l = std::min(left, right), t = std::min(top, bottom);
+  int64_t w = std::max(left, right) - l + 1, h = std::max(top, bottom) - t + 1;
+  int64_t size = imageBytes(w, h);
+  if (!bitmap || size < 0 || size_t(size) > capacity) {
+    refuse();
+    return;
+  }
+  auto* out = static_cast<uint8_t*>(bitmap);
+  out[0] = uint8_t(w - 1);
+  out[1] = uint8_t((w - 1) >> 8);
+  out[2] = uint8_t(h - 1);
+  out[3] = uint8_t((h - 1) >> 8);
+  int64_t rowBytes = (w + 7) / 8;
+  uint8_t* p = out + kHeaderBytes;
+  std::memset(p, 0, size_t(size - kHeaderBytes));
+  for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
+    int64_t py = sy(int(t)) + row;
+    if (py < 0 || py >= height_) continue;
+    for (int64_t col = 0; col < w; ++col) {
+      int64_t px = sx(int(l)) + col;
+      if (px < 0 || px >= width_) continue;
+      uint8_t c = pixels_[size_t(py * width_ + px)];
+      uint8_t bit = uint8_t(0x80 >> (col & 7));
+      for (int plane = 0; plane < 4; ++plane)
+        if ((c >> plane) & 1) p[(3 - plane) * rowBytes + col / 8] |= bit;
+    }
+  }
+}
+
+void Canvas::putImage(int left, int top, const void* bitmap, size_t size, int mode) {
+  if (!bitmap || size < size_t(kHeaderBytes) || mode < COPY_PUT || mode > NOT_PUT) {
+    refuse();
+    return;
+  }
+  auto* in = static_cast<const uint8_t*>(bitmap);
+  int64_t w = (in[0] | (in[1] << 8)) + 1, h = (in[2] | (in[3] << 8)) + 1;
+  int64_t rowBytes = (w + 7) / 8;
+  if (size_t(kHeaderBytes + 4 * h * rowBytes) > size) {
+    refuse();
+    return;
+  }
+  int64_t x0 = sx(left), y0 = sy(top);
+  // Only the part inside the clip rectangle is visited.
+  int64_t firstRow = std::max<int64_t>(0, clip_.top - y0), lastRow = std::min(h - 1, clip_.bottom - y0);
+  int64_t firstCol = std::max<int64_t>(0, clip_.left - x0), lastCol = std::min(w - 1, clip_.right - x0);
+  for (int64_t row = firstRow; row <= lastRow; ++row) {
+    const uint8_t* p = in + kHeaderBytes + row * 4 * rowBytes;
+    int64_t base = (y0 + row) * width_ + x0;
+    for (int64_t col = firstCol; col <= lastCol; ++col) {
+      uint8_t bit = uint8_t(0x80 >> (col & 7)), c = 0;
+      for (int plane = 0; plane < 4; ++plane)
+        if (p[(3 - plane) * rowBytes + col / 8] & bit) c |= uint8_t(1 << plane);
+      uint8_t& d = pixels_[size_t(base + col)];
+      switch (mode) {
+        case COPY_PUT: d = c; break;
+        case XOR_PUT: d ^= c; break;
+        case OR_PUT: d |= c; break;
+        case AND_PUT: d &= c; break;
+        default: d = uint8_t(~c & 15); break;
+      }
+    }
+  }
+}
+
+}  // namespace pc
