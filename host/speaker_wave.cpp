@@ -1,0 +1,58 @@
+// Square waves for the wav and audio sinks.
+#include <algorithm>
+
+#include "host/speakers.h"
+
+namespace host {
+
+void SquareWave::render(unsigned hz, int16_t* out, size_t count) {
+  if (hz == 0) {
+    std::fill(out, out + count, int16_t(0));
+    phase_ = 0;  // the next tone starts on a fresh cycle
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = phase_ < rate_ / 2 ? amplitude_ : int16_t(-amplitude_);
+    phase_ = (phase_ + hz) % rate_;
+  }
+}
+
+ToneSchedule::ToneSchedule(unsigned rate, unsigned latencyMs, int16_t amplitude)
+    : wave_(rate, amplitude), latencyMs_(latencyMs) {}
+
+void ToneSchedule::push(uint64_t ms, unsigned hz) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.push_back({ms, hz});
+}
+
+uint64_t ToneSchedule::playheadMs() const { return anchorMs_ + sinceAnchor_ * 1000 / wave_.rate(); }
+
+void ToneSchedule::fill(int16_t* out, size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t done = 0;
+  while (done < count) {
+    if (!running_) {
+      if (pending_.empty()) break;
+      // A sound after silence: start the clock a latency before its first tone.
+      running_ = true;
+      anchorMs_ = pending_.front().ms > latencyMs_ ? pending_.front().ms - latencyMs_ : 0;
+      sinceAnchor_ = 0;
+    }
+    while (!pending_.empty() && pending_.front().ms <= playheadMs()) {
+      hz_ = pending_.front().hz;
+      pending_.pop_front();
+    }
+    if (hz_ == 0 && pending_.empty()) {
+      running_ = false;
+      break;
+    }
+    // Up to the next tone, one millisecond's worth at a time at most.
+    size_t run = std::min<size_t>(count - done, std::max<size_t>(wave_.rate() / 1000, 1));
+    wave_.render(hz_, out + done, run);
+    done += run;
+    sinceAnchor_ += run;
+  }
+  if (done < count) wave_.render(0, out + done, count - done);
+}
+
+}  // namespace host
