@@ -68,15 +68,15 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
   // new one cannot be indexed; then nothing changes.
   int32_t renameIndexEntry(const char* oldName, const char* newName);
 
- private:
-  int32_t readSlot(int32_t slot);
-
   // 0: USERS.IDX, 1: ALIAS.IDX; any other value leaves the object as it was.
   int open(int which) {
     if (which == 0) return openIn(mainDir, "MWORK\\USERS.IDX");
     if (which == 1) return openIn(mainDir, "MWORK\\ALIAS.IDX");
     return isOpen;
   }
+
+ private:
+  int32_t readSlot(int32_t slot);
 };
 
 // The user's number from the name index, else the alias index, else -1.
