@@ -10,11 +10,14 @@
 // DOS error codes returned by the handle calls.
 enum : int {
   DOS_OK = 0,
+  DOS_INVALID_FUNCTION = 1,  // locks while SHARE is not loaded
   DOS_FILE_NOT_FOUND = 2,
   DOS_PATH_NOT_FOUND = 3,
   DOS_TOO_MANY_OPEN = 4,
   DOS_ACCESS_DENIED = 5,
   DOS_INVALID_HANDLE = 6,
+  DOS_INVALID_ACCESS = 12,  // a mode dosFopen does not know
+  DOS_INVALID_DRIVE = 15,
   DOS_SHARING_VIOLATION = 0x20,
   DOS_LOCK_VIOLATION = 0x21,
 };
@@ -55,7 +58,9 @@ int dosFerror(DOSFILE* f);
 int dosFileno(DOSFILE* f);  // the DOS handle under the stream
 
 // ---- Handles ----
-// Byte-range locks (int 21h 5Ch): exclusive, held between processes.
+// Byte-range locks (int 21h 5Ch): exclusive, held between processes, never
+// waiting. A region overlapping a locked one is refused (DOS_LOCK_VIOLATION);
+// only exactly a locked region can be unlocked. Closing the handle unlocks.
 int dosLock(int handle, uint32_t offset, uint32_t length);
 int dosUnlock(int handle, uint32_t offset, uint32_t length);
 long dosFileLength(int handle);
@@ -63,7 +68,7 @@ long dosFileLength(int handle);
 int dosGetFTime(int handle, uint16_t* date, uint16_t* time);
 int dosSetFTime(int handle, uint16_t date, uint16_t time);
 
-// ---- Files and directories ----
+// ---- Files and directories (results are DOS errors, DOS_OK on success) ----
 int dosExists(const char* path);  // 1 if a file or directory exists there
 int dosRemove(const char* path);
 int dosRename(const char* from, const char* to);
