@@ -36,6 +36,15 @@ int64_t halfWidth(int64_t rx, int64_t ry, int64_t dy) {
   return int64_t(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - f * f)) + 0.5));
 }
 
+// Where the ellipse's edge is at height t (in rows from the centre), rounded:
+// the outline of a row runs between its edges half a row above and below.
+int64_t edgeX(int64_t rx, int64_t ry, double t) {
+  if (t <= 0) return rx;
+  if (t >= double(ry)) return 0;
+  double f = t / double(ry);
+  return int64_t(std::floor(double(rx) * std::sqrt(1.0 - f * f) + 0.5));
+}
+
 // The parametric angle of a pixel relative to the centre, so that the ends of
 // an arc meet the radii drawn to (rx cos a, -ry sin a).
 double pixelAngle(int64_t dx, int64_t dy, int64_t rx, int64_t ry) {
@@ -89,8 +98,8 @@ void Canvas::ellipseShape(int x, int y, int startAngle, int endAngle, int xRadiu
   int64_t margin = thickness_ == THICK_WIDTH ? 1 : 0;
   Points outline;
   for (int64_t dy = std::max(-ry, top - margin); dy <= std::min(ry, bottom + margin); ++dy) {
-    int64_t outer = halfWidth(rx, ry, dy);
-    int64_t inner = std::min(halfWidth(rx, ry, std::abs(dy) + 1) + 1, outer);
+    double a = double(std::abs(dy));
+    int64_t outer = edgeX(rx, ry, a - 0.5), inner = edgeX(rx, ry, a + 0.5);
     auto add = [&](int64_t dx) {
       if (angles.contains(pixelAngle(dx, dy, rx, ry))) outline.emplace_back(cx + dx, cy + dy);
     };
