@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -11,6 +12,8 @@
 #include <map>
 #include <memory>
 
+#include "pc/devices.h"
+#include "pc/dos.h"
 #include "pc/dosfile.h"
 #include "pc/machine.h"
 
@@ -168,3 +171,20 @@ void startIn(const std::string& hostDirectory) {
 }
 
 }  // namespace pc::dospath
+
+namespace pc {
+
+// Here, beside the resolver every file call uses, so that a static link that
+// takes any DOS file call also takes the boot hook.
+void bootDosFiles() {
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here)) dospath::startIn(here);
+  // SHARE's installation check; other multiplex calls belong to others.
+  installService(0x2F, [](REGS& regs, SREGS&) {
+    if (regs.x.ax != 0x1000 || !options().share) return false;
+    regs.h.al = 0xFF;
+    return true;
+  });
+}
+
+}  // namespace pc
