@@ -20,12 +20,6 @@ namespace pc {
 [[gnu::weak]] void bootVideo();
 [[gnu::weak]] void bootKeyboard();
 [[gnu::weak]] void bootMultiplex();
-[[gnu::weak]] void bootDosFiles();
-[[gnu::weak]] void bootSpeaker();
-[[gnu::weak]] void bootUart();
-[[gnu::weak]] void bootFossil();
-[[gnu::weak]] void bootGraphics();
-[[gnu::weak]] void bootMouse();
 
 namespace {
 
