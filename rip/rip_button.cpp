@@ -1,0 +1,265 @@
+// Drawing a button: its face, edge effects and label.
+#include <cstring>
+#include <new>
+
+#include "pc/graphics.h"
+#include "rip/rip_emulator.h"
+
+namespace {
+
+enum : uint16_t {
+  FLAG_CLIPBOARD = 1,
+  FLAG_CHISEL = 8,
+  FLAG_RECESS = 16,
+  FLAG_SHADOW = 32,
+  FLAG_TO_CLIPBOARD = 64,
+  FLAG_ICON = 128,
+  FLAG_BEVEL = 512,
+  FLAG_UNDERLINE = 2048,
+  FLAG_HOT_ICONS = 4096,
+  FLAG_SUNKEN = 32768,
+};
+enum : uint16_t { FLAGS2_HOT_COLOR = 2, FLAGS2_LEFT = 8, FLAGS2_RIGHT = 16 };
+
+// Height of a label beside or inside a button, by font (0-10) and size (1-10).
+constexpr int16_t kLabelHeight[11][10] = {
+    {3, 7, 11, 15, 19, 23, 27, 31, 35, 39},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 84},
+    {3, 4, 5, 6, 8, 10, 12, 15, 18, 24},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 84},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 84},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 84},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 84},
+    {12, 24, 15, 21, 28, 35, 42, 53, 63, 84},
+    {12, 14, 15, 21, 28, 35, 42, 52, 63, 85},
+    {25, 28, 31, 42, 56, 76, 84, 105, 126, 168},
+    {24, 26, 30, 40, 52, 66, 80, 100, 120, 160},
+};
+
+struct CHISELINSET {
+  int16_t maxHeight, dx, dy;
+};
+constexpr CHISELINSET kChisel[] = {
+    {11, 1, 1},   {24, 3, 2},   {39, 4, 3},   {74, 6, 5},      {149, 7, 5},
+    {199, 8, 6}, {249, 10, 6}, {299, 11, 8}, {32767, 13, 9},
+};
+
+int16_t upper(int16_t c) { return c >= 'a' && c <= 'z' ? int16_t(c - 32) : c; }
+
+void colorLine(int color, int x0, int y0, int x1, int y1) {
+  setColor(color);
+  line(x0, y0, x1, y1);
+}
+
+}  // namespace
+
+void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
+  const int16_t* s = b.style;
+  uint16_t flags = uint16_t(s[BS_FLAGS]);
+  bool selected = b.state & 1;
+  auto sel = [selected](int c) { return selected ? 15 - c : c; };
+  int bright = sel(s[BS_BRIGHT]), dark = sel(s[BS_DARK]), corner = sel(s[BS_CORNER]);
+
+  setFillStyle(SOLID_FILL, sel(s[BS_SURFACE]));
+  setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
+  b.outerX0 = b.x0;
+  b.outerY0 = b.y0;
+  b.outerX1 = b.x1;
+  b.outerY1 = b.y1;
+  int16_t dx = 0;
+
+  bool edges = true;
+  if (flags & FLAG_CLIPBOARD) {
+    edges = false;
+    if (clipImage != nullptr) {
+      putImage(b.x0, b.y0, clipImage, clipSize, selected ? NOT_PUT : COPY_PUT);
+      b.x1 = int16_t(b.x0 + (clipImage[0] | clipImage[1] << 8));
+      b.y1 = int16_t(b.y0 + (clipImage[2] | clipImage[3] << 8));
+    }
+  } else if (flags & FLAG_ICON) {
+    int16_t w, h, hasHighlight;
+    iconSize(b.icon, w, h, hasHighlight);
+    b.x1 = int16_t(b.x0 + w);
+    b.y1 = int16_t(b.y0 + h);
+    bar(b.x0, b.y0, b.x1, b.y1);
+    if (b.icon[0] != '\0') {
+      if (!selected)
+        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".ICN");
+      else if ((flags & FLAG_HOT_ICONS) && hasHighlight)
+        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".HIC");
+      else
+        loadIcon(b.x0, b.y0, NOT_PUT, 0, b.icon, ".ICN");
+    }
+  } else {
+    bar(b.x0, b.y0, b.x1, b.y1);
+  }
+  if (!edges || (flags & FLAG_ICON)) {
+    b.outerX0 = b.x0;
+    b.outerY0 = b.y0;
+    b.outerX1 = b.x1;
+    b.outerY1 = b.y1;
+  }
+
+  if (edges) {
+    int16_t &ox0 = b.outerX0, &oy0 = b.outerY0, &ox1 = b.outerX1, &oy1 = b.outerY1;
+    int16_t x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
+    if (flags & FLAG_BEVEL) {
+      for (int16_t i = 0; i < s[BS_BEVEL]; ++i) {
+        --ox0, --oy0, ++ox1, ++oy1;
+        colorLine(bright, ox0, oy1, ox0, oy0);
+        line(ox0, oy0, ox1, oy0);
+        colorLine(dark, ox1, oy0, ox1, oy1);
+        line(ox1, oy1, ox0, oy1);
+      }
+      colorLine(corner, x0 - 1, y0 - 1, ox0, oy0);
+      line(x1 + 1, y0 - 1, ox1, oy0);
+      line(x1 + 1, y1 + 1, ox1, oy1);
+      line(x0 - 1, y1 + 1, ox0, oy1);
+    }
+    if (flags & FLAG_CHISEL) {
+      int16_t h = int16_t(y1 - y0 + 1), dy = 0;
+      for (const CHISELINSET& c : kChisel)
+        if (h <= c.maxHeight) {
+          dx = c.dx;
+          dy = c.dy;
+          break;
+        }
+      colorLine(dark, x0 + dx, y0 + dy, x1 - dx, y0 + dy);
+      colorLine(bright, x1 - dx, y0 + dy + 1, x1 - dx, y1 - dy);
+      line(x1 - dx, y1 - dy, x0 + dx + 1, y1 - dy);
+      colorLine(dark, x0 + dx, y1 - dy, x0 + dx, y0 + dy + 1);
+      colorLine(bright, x0 + dx + 1, y0 + dy + 1, x1 - dx - 1, y0 + dy + 1);
+      colorLine(dark, x1 - dx - 1, y0 + dy + 2, x1 - dx - 1, y1 - dy - 1);
+      line(x1 - dx - 2, y1 - dy - 1, x0 + dx + 2, y1 - dy - 1);
+      colorLine(bright, x0 + dx + 1, y1 - dy - 1, x0 + dx + 1, y0 + dy + 2);
+    }
+    if (flags & FLAG_RECESS) {
+      --ox0, --oy0, ++ox1, ++oy1;
+      colorLine(sel(getBkColor()), ox0, oy1, ox0, oy0);
+      line(ox0, oy0, ox1, oy0);
+      line(ox1, oy0, ox1, oy1);
+      line(ox1, oy1, ox0, oy1);
+      --ox0, --oy0, ++ox1, ++oy1;
+      colorLine(dark, ox0, oy1, ox0, oy0);
+      colorLine(bright, ox0, oy0, ox1, oy0);
+      line(ox1, oy0, ox1, oy1);
+      colorLine(dark, ox1, oy1, ox0, oy1);
+      putPixel(ox0, oy0, corner);
+      putPixel(ox1, oy0, corner);
+      putPixel(ox1, oy1, corner);
+      putPixel(ox0, oy1, corner);
+    }
+    if (flags & FLAG_SUNKEN) {
+      colorLine(dark, x0, y0, x1, y0);
+      colorLine(bright, x1, y0 + 1, x1, y1);
+      line(x1 - 1, y1, x0 + 1, y1);
+      colorLine(dark, x0, y1, x0, y0 + 1);
+      putPixel(x0, y0, corner);
+      putPixel(x1, y0, corner);
+      putPixel(x1, y1, corner);
+      putPixel(x0, y1, corner);
+    }
+  }
+
+  if (flags & FLAG_TO_CLIPBOARD) {
+    unsigned size = imageSize(b.outerX0, b.outerY0, b.outerX1, b.outerY1);
+    uint8_t* image = size == 0xFFFF ? nullptr : new (std::nothrow) uint8_t[size];
+    if (image != nullptr) {
+      getImage(b.outerX0, b.outerY0, b.outerX1, b.outerY1, image, size);
+      setClipboard(uint16_t(size), image);
+      delete[] image;
+    }
+  }
+
+  if (b.label[0] != '\0') drawLabel(b, dx);
+
+  setTextJustify(LEFT_TEXT, TOP_TEXT);
+  setColor(drawColor);
+  applyLineStyle();
+  setFillStyle(fillPattern, fillColor);
+}
+
+void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
+  const int16_t* s = b.style;
+  uint16_t flags = uint16_t(s[BS_FLAGS]), flags2 = uint16_t(s[BS_FLAGS2]);
+  int16_t orient = s[BS_ORIENT];
+  if (orient < 0 || orient > 4) return;
+
+  // An entry-less font or size takes the library's own height.
+  int labelHeight = textFont >= 0 && textFont <= 10 && charSize >= 1 && charSize <= 10
+                        ? kLabelHeight[textFont][charSize - 1]
+                        : textHeight(b.label);
+  char t[90];
+  int x, y;
+  auto alignedText = [&](int left, int right, int centre) {
+    if (flags2 & FLAGS2_LEFT) {
+      std::strcpy(t, " ");
+      std::strcat(t, b.label);
+      x = left;
+    } else if (flags2 & FLAGS2_RIGHT) {
+      std::strcpy(t, b.label);
+      std::strcat(t, " ");
+      x = right - textWidth(t);
+    } else {
+      std::strcpy(t, b.label);
+      x = centre - textWidth(t) / 2;
+    }
+  };
+  int centreX = (b.x1 - b.x0 + 1) / 2 + b.x0;
+  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2;
+  switch (orient) {
+    case 0:
+    case 4:
+      alignedText(b.outerX0, b.outerX1, centreX);
+      y = orient == 0 ? b.outerY0 - textHeight(b.label) - 5 : b.outerY1 + 1;
+      setTextJustify(LEFT_TEXT, TOP_TEXT);
+      break;
+    case 1:
+      std::strcpy(t, b.label);
+      std::strcat(t, " ");
+      x = b.outerX0 - textWidth(t);
+      y = middleY;
+      setTextJustify(LEFT_TEXT, CENTER_TEXT);
+      break;
+    case 2:
+      alignedText(b.x0 + dx, b.x1 - dx, centreX);
+      y = middleY;
+      setTextJustify(LEFT_TEXT, CENTER_TEXT);
+      break;
+    default:
+      std::strcpy(t, " ");
+      std::strcat(t, b.label);
+      std::strcat(t, "  ");
+      x = b.outerX1;
+      y = middleY;
+      setTextJustify(LEFT_TEXT, CENTER_TEXT);
+      break;
+  }
+
+  int k = int(std::strlen(t));
+  if ((flags & FLAG_UNDERLINE) || (flags2 & FLAGS2_HOT_COLOR))
+    for (int i = 0; t[i]; ++i)
+      if (upper(uint8_t(t[i])) == upper(b.hotkey)) {
+        k = i;
+        break;
+      }
+  bool match = t[k] != '\0';
+  char before[90];
+  std::memcpy(before, t, size_t(k));
+  before[k] = '\0';
+  int hotX = textWidth(before);
+
+  if (flags & FLAG_SHADOW) {
+    setColor(s[BS_SHADOW]);
+    outTextXY(x + 2, y + 2, t);
+    if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 2 + hotX, y + 4, "_");
+  }
+  setColor(s[BS_LABEL]);
+  outTextXY(x + 1, y + 1, t);
+  setColor(s[BS_UNDERLINE]);
+  if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 1 + hotX, y + 3, "_");
+  if ((flags2 & FLAGS2_HOT_COLOR) && match) {
+    char one[2] = {t[k], '\0'};
+    outTextXY(x + 1 + hotX, y + 1, one);
+  }
+}

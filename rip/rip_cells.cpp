@@ -1,0 +1,142 @@
+// Text cells straight into the EGA's planar video memory: glyphs drawn with
+// the map mask and bit mask, the window scrolled with latched copies.
+#include <algorithm>
+
+#include "pc/dos.h"
+#include "pc/graphics.h"
+#include "rip/rip_emulator.h"
+
+namespace {
+
+struct CELLFORMAT {
+  int16_t width, height, offset, bytes;
+};
+constexpr CELLFORMAT kCells[5] = {
+    {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
+};
+
+constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
+constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
+constexpr uint8_t SEQ_MAP_MASK = 2;
+constexpr uint8_t GC_READ_MAP = 4, GC_MODE = 5, GC_BIT_MASK = 8;
+constexpr int kScreenW = 640, kScreenH = 350, kStride = 80;
+
+void mapMask(uint8_t planes) {
+  outportb(SEQ_INDEX, SEQ_MAP_MASK);
+  outportb(SEQ_DATA, planes);
+}
+
+void graphicsRegister(uint8_t index, uint8_t value) {
+  outportb(GC_INDEX, index);
+  outportb(GC_DATA, value);
+}
+
+// A sized cell of cellSize; values above 4 act as 4, and a size that is not a
+// digit at all acts as 0.
+const CELLFORMAT& cellFormat(int16_t size) { return kCells[std::clamp<int16_t>(size, 0, 4)]; }
+
+}  // namespace
+
+int16_t RIPEMULATORCLASS::cellWidth() const { return cellFormat(cellSize).width; }
+int16_t RIPEMULATORCLASS::cellHeight() const { return cellFormat(cellSize).height; }
+
+void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
+  if (!wrap && (col >= winCols || row >= winRows)) return;
+  const CELLFORMAT& f = cellFormat(cellSize);
+  int32_t x = int32_t(f.width) * (winLeft + col);
+  int32_t y = int32_t(f.height) * (winTop + row);
+  if (x < 0 || y < 0 || x + f.width > kScreenW || y + f.height > kScreenH) return;
+
+  const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
+  int shift = int(x & 7);
+  uint32_t cellMask = ((1u << f.width) - 1) << (32 - f.width - shift);
+  uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
+  uint16_t base = uint16_t(y * kStride + (x >> 3));
+
+  // Glyph rows placed like the cell mask: bit 31 is the leftmost pixel of
+  // the cell's first byte.
+  uint32_t rows[14];
+  for (int r = 0; r < f.height; ++r) {
+    uint32_t bits = f.width == 16 ? uint32_t(glyph[2 * r]) << 8 | glyph[2 * r + 1]
+                                  : uint32_t(glyph[r]) << 8;
+    rows[r] = (bits << (16 - shift)) & cellMask;
+  }
+
+  for (int k = 0; k < 3; ++k) {
+    uint8_t mask = uint8_t(cellMask >> (24 - 8 * k));
+    if (mask == 0) continue;
+    uint16_t offset = uint16_t(base + k);
+    graphicsRegister(GC_BIT_MASK, mask);
+    mapMask(0x0F);
+    for (int r = 0; r < f.height; ++r) {
+      egaRead(uint16_t(offset + r * kStride));
+      egaWrite(uint16_t(offset + r * kStride), 0);
+    }
+    if (fg != 0) {
+      mapMask(fg);
+      for (int r = 0; r < f.height; ++r) {
+        egaRead(uint16_t(offset + r * kStride));
+        egaWrite(uint16_t(offset + r * kStride), uint8_t(rows[r] >> (24 - 8 * k)));
+      }
+    }
+    if (bg != 0) {
+      mapMask(bg);
+      for (int r = 0; r < f.height; ++r) {
+        uint8_t off = uint8_t(~(rows[r] >> (24 - 8 * k))) & mask;
+        if (off == 0) continue;
+        graphicsRegister(GC_BIT_MASK, off);
+        egaRead(uint16_t(offset + r * kStride));
+        egaWrite(uint16_t(offset + r * kStride), off);
+      }
+    }
+  }
+  graphicsRegister(GC_BIT_MASK, 0xFF);
+  mapMask(0x0F);
+}
+
+void RIPEMULATORCLASS::scrollWindow() {
+  const CELLFORMAT& f = cellFormat(cellSize);
+  int32_t left = int32_t(f.width) * winLeft, right = int32_t(f.width) * (winRight + 1) - 1;
+  int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;
+  left = std::max<int32_t>(left, 0);
+  top = std::max<int32_t>(top, 0);
+  right = std::min<int32_t>(right, kScreenW - 1);
+  bottom = std::min<int32_t>(bottom, kScreenH - 1);
+  if (left <= right && top + f.height <= bottom) {
+    int32_t firstByte = left >> 3, lastByte = right >> 3;
+    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
+    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
+    if (firstByte == lastByte) leftMask = rightMask = uint8_t(leftMask & rightMask);
+    int32_t wholeFirst = leftMask == 0xFF ? firstByte : firstByte + 1;
+    int32_t wholeLast = rightMask == 0xFF ? lastByte : lastByte - 1;
+
+    // Whole bytes: write mode 1 copies the four latches at once.
+    graphicsRegister(GC_MODE, 1);
+    for (int32_t y = top; y + f.height <= bottom; ++y)
+      for (int32_t b = wholeFirst; b <= wholeLast; ++b) {
+        egaRead(uint16_t((y + f.height) * kStride + b));
+        egaWrite(uint16_t(y * kStride + b), 0);
+      }
+    graphicsRegister(GC_MODE, 0);
+
+    // Partial bytes at the edges, plane by plane under the bit mask.
+    auto edge = [&](int32_t b, uint8_t mask) {
+      graphicsRegister(GC_BIT_MASK, mask);
+      for (uint8_t plane = 0; plane < 4; ++plane) {
+        graphicsRegister(GC_READ_MAP, plane);
+        mapMask(uint8_t(1 << plane));
+        for (int32_t y = top; y + f.height <= bottom; ++y) {
+          uint8_t source = egaRead(uint16_t((y + f.height) * kStride + b));
+          egaRead(uint16_t(y * kStride + b));
+          egaWrite(uint16_t(y * kStride + b), source);
+        }
+      }
+      graphicsRegister(GC_READ_MAP, 0);
+      mapMask(0x0F);
+      graphicsRegister(GC_BIT_MASK, 0xFF);
+    };
+    if (leftMask != 0xFF) edge(firstByte, leftMask);
+    if (rightMask != 0xFF && lastByte != firstByte) edge(lastByte, rightMask);
+  }
+  for (int16_t col = 0; col < winCols; ++col) drawCell(col, int16_t(winRows - 1), ' ');
+}

@@ -1,0 +1,139 @@
+// Lifecycle, viewports and the key queue of the RIP emulator.
+#include <cstring>
+#include <new>
+
+#include "pc/dos.h"
+#include "pc/dosfile.h"
+#include "pc/graphics.h"
+#include "pc/runtime.h"
+#include "rip/rip_emulator.h"
+
+namespace {
+
+[[noreturn]] void startFailure(const char* message) {
+  conPuts(message);
+  conPuts("\n");
+  rtExit(1);
+}
+
+}  // namespace
+
+RIPEMULATORCLASS::~RIPEMULATORCLASS() {
+  killRegions();
+  delete[] fontBits;
+  delete[] clipImage;
+}
+
+void RIPEMULATORCLASS::start() {
+  int driver = EGA, mode = EGAHI;
+  initGraphics(&driver, &mode, "");
+  if (graphResult() != grOk) startFailure("Unable to initialize graphics mode!");
+
+  fontBits = new (std::nothrow) uint8_t[RIP_FONT_BYTES];
+  if (fontBits == nullptr) {
+    closeGraphics();
+    startFailure("Unable to allocate enough memory!");
+  }
+  DOSFILE* font = dosFopen("VUZURA.FNT", "rb");
+  if (font == nullptr) {
+    closeGraphics();
+    startFailure("Unable to open VUZURA.FNT!");
+  }
+  // A short file leaves the rest of the glyphs blank.
+  std::memset(fontBits, 0, RIP_FONT_BYTES);
+  dosFseek(font, RIP_FONT_OFFSET, SEEK_SET);
+  dosFread(fontBits, 1, RIP_FONT_BYTES, font);
+  dosFclose(font);
+
+  char cwd[81];
+  if (dosGetCwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
+  size_t n = std::strlen(cwd);
+  std::memcpy(iconDir, cwd, n);
+  if (n == 0 || cwd[n - 1] != '\\') iconDir[n++] = '\\';
+  std::memcpy(iconDir + n, "ICONS\\", 7);
+
+  viewLeft = viewTop = 0;
+  viewRight = 639;
+  viewBottom = 349;
+  savedX = savedY = 0;
+  setViewport(0, 0, 639, 349, 1);
+  clearViewport();
+
+  bkColor = 0;
+  drawColor = 7;
+  textFont = 0;
+  charSize = 1;
+  textDirection = 0;
+  lineStyle = 0;
+  userPattern = 0;
+  thickness = 1;
+  fillPattern = 1;
+  fillColor = 15;
+  writeMode = 0;
+  clipSize = 0;
+  cmdLen = 0;
+  cmdOverflow = 0;
+  keyWrite = keyRead = 0;
+  regionCount = 0;
+  setColor(drawColor);
+
+  setTextWindow(0, 0, 79, 42, 1, 0);
+  cursorShown = 0;
+  showCursor();
+
+  REGS r{};
+  r.x.ax = 0;
+  int86(0x33, &r, &r);
+  mousePresent = r.x.ax != 0 ? 1 : 0;
+
+  getPalette(&savedPalette);
+  started = true;
+}
+
+void RIPEMULATORCLASS::shutdown() {
+  if (!started) return;
+  inputEnd();
+  killRegions();
+  delete[] fontBits;
+  fontBits = nullptr;
+  clearClipboard();
+  closeGraphics();
+  started = false;
+}
+
+void RIPEMULATORCLASS::useTextViewport() {
+  int16_t w = cellWidth(), h = cellHeight();
+  setViewport(w * winLeft, h * winTop, w * (winRight + 1) - 1, h * (winBottom + 1) - 1, 1);
+}
+
+void RIPEMULATORCLASS::useGraphicsViewport() {
+  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
+  moveTo(savedX, savedY);
+}
+
+void RIPEMULATORCLASS::keepGraphicsPosition() {
+  savedX = int16_t(getX());
+  savedY = int16_t(getY());
+}
+
+// RIP gives the user pattern's first pixel in the most significant bit; the
+// library takes it from bit 0.
+void RIPEMULATORCLASS::applyLineStyle() {
+  unsigned reversed = 0;
+  for (int i = 0; i < 16; ++i)
+    if (userPattern & (1u << i)) reversed |= 1u << (15 - i);
+  setLineStyle(lineStyle, reversed, thickness);
+}
+
+int16_t RIPEMULATORCLASS::keyReady() { return keyWrite != keyRead ? 1 : 0; }
+
+int16_t RIPEMULATORCLASS::readKey() {
+  uint8_t c = keyRing[keyRead];
+  keyRead = uint16_t((keyRead + 1) % RIP_KEY_RING);
+  return c;
+}
+
+void RIPEMULATORCLASS::pushKey(int16_t c) {
+  keyRing[keyWrite] = uint8_t(c);
+  keyWrite = uint16_t((keyWrite + 1) % RIP_KEY_RING);
+}

@@ -1,0 +1,24 @@
+// The underline text cursor: the bottom pixel row of the cursor's cell,
+// drawn through the library in the text window's viewport.
+#include "pc/graphics.h"
+#include "rip/rip_emulator.h"
+
+void RIPEMULATORCLASS::showCursor() {
+  if (cursorShown) return;
+  int w = cellWidth(), h = cellHeight();
+  int x0 = w * curCol, x1 = x0 + w - 1, y = h * (curRow + 1) - 1;
+  getImage(x0, y, x1, y, cursorSave, sizeof cursorSave);
+  setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
+  setColor(WHITE);
+  line(x0, y, x1, y);
+  setColor(drawColor);
+  applyLineStyle();
+  cursorShown = 1;
+}
+
+void RIPEMULATORCLASS::hideCursor() {
+  if (!cursorShown) return;
+  putImage(cellWidth() * curCol, cellHeight() * (curRow + 1) - 1, cursorSave, sizeof cursorSave,
+           COPY_PUT);
+  cursorShown = 0;
+}

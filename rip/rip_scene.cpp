@@ -1,0 +1,32 @@
+// Scene files played by "1R", and the rule for the file names a scene may use.
+#include <cstring>
+
+#include "pc/dosfile.h"
+#include "rip/rip_emulator.h"
+
+bool ripPlainFileName(const char* name) {
+  if (name[0] == '\0') return false;
+  if (std::strchr(name, '\\') || std::strchr(name, '/') || std::strchr(name, ':')) return false;
+  return std::strstr(name, "..") == nullptr;
+}
+
+void RIPEMULATORCLASS::cmdScene(const char* p, int16_t) {
+  readScene(p + 8);
+}
+
+void RIPEMULATORCLASS::readScene(const char* name) {
+  ripMode = 0;
+  atLineStart = 1;
+  keepGraphicsPosition();
+  useTextViewport();
+  if (!ripPlainFileName(name) || sceneDepth >= RIP_MAX_SCENE_DEPTH) return;
+  DOSFILE* file = dosFopen(name, "rb");
+  if (file == nullptr) return;
+  ++sceneDepth;
+  char buffer[512];
+  size_t got;
+  while ((got = dosFread(buffer, 1, sizeof buffer, file)) > 0)
+    for (size_t i = 0; i < got; ++i) putChar(uint8_t(buffer[i]));
+  dosFclose(file);
+  --sceneDepth;
+}

@@ -1,0 +1,79 @@
+// Text blocks: lines of graphics text stacked in a rectangle, each left-aligned
+// or spread over the block's full width.
+#include <cstring>
+
+#include "pc/graphics.h"
+#include "rip/rip_emulator.h"
+
+void RIPEMULATORCLASS::cmdBeginTextBlock(const char* p, int16_t) {
+  blockView[0] = viewLeft;
+  blockView[1] = viewTop;
+  blockView[2] = viewRight;
+  blockView[3] = viewBottom;
+  blockX = int16_t(getX());
+  blockY = int16_t(getY());
+  blockLine = 0;
+  viewLeft = int16_t(decodeBase36(p, 2));
+  viewTop = int16_t(decodeBase36(p + 2, 2));
+  viewRight = int16_t(decodeBase36(p + 4, 2));
+  viewBottom = int16_t(decodeBase36(p + 6, 2));
+  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
+  savedX = savedY = 0;
+}
+
+void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
+  int16_t justify = int16_t(decodeBase36(p, 1));
+  char text[RIP_CMD_SIZE];
+  std::memcpy(text, p + 1, size_t(len));  // with the terminator
+  int y = textHeight(text) * blockLine;
+  ++blockLine;
+  if (justify == 0) {
+    outTextXY(0, y, text);
+    return;
+  }
+  int n = int(std::strlen(text));
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  if (n == 0) return;
+  int lead = 0;
+  while (text[lead] == ' ') ++lead;
+  int prefix = 0;
+  if (lead > 0) {
+    char spaces[RIP_CMD_SIZE];
+    std::memcpy(spaces, text, size_t(lead));
+    spaces[lead] = '\0';
+    outTextXY(0, y, spaces);
+    prefix = textWidth(spaces);
+  }
+  int avail = (viewRight - viewLeft + 1) - prefix;
+  if (avail == 0) return;
+  const char* rest = text + lead;
+  int count = n - lead;
+  int widths[RIP_CMD_SIZE];
+  int sum = 0;
+  for (int i = 0; i < count; ++i) {
+    char one[2] = {rest[i], '\0'};
+    widths[i] = textWidth(one);
+    sum += widths[i];
+  }
+  while (sum < avail && count >= 2)
+    for (int i = 0; i < count - 1 && sum < avail; ++i) {
+      ++widths[i];
+      ++sum;
+    }
+  int x = prefix;
+  for (int i = 0; i < count; ++i) {
+    char one[2] = {rest[i], '\0'};
+    outTextXY(x, y, one);
+    x += widths[i];
+  }
+}
+
+void RIPEMULATORCLASS::cmdEndTextBlock(const char*, int16_t) {
+  viewLeft = blockView[0];
+  viewTop = blockView[1];
+  viewRight = blockView[2];
+  viewBottom = blockView[3];
+  savedX = blockX;
+  savedY = blockY;
+  useGraphicsViewport();
+}
