@@ -1,0 +1,173 @@
+// Line endpoints over real descriptors: buffering, slow peers, hang-ups and
+// the command-line words.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+
+namespace {
+
+struct SocketPair {
+  int door = -1, caller = -1;
+  SocketPair() {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+      door = fds[0];
+      caller = fds[1];
+    }
+  }
+  ~SocketPair() {
+    if (caller >= 0) close(caller);
+  }
+};
+
+std::string readAvailable(int fd) {
+  std::string s;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) return s;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return s;
+    s.append(buffer, size_t(n));
+  }
+}
+
+void write(pc::LineEndpoint& line, const std::string& s) {
+  line.write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+std::string read(pc::LineEndpoint& line) {
+  uint8_t buffer[4096];
+  size_t n = line.read(buffer, sizeof buffer);
+  return std::string(reinterpret_cast<char*>(buffer), n);
+}
+
+TEST(LineTest, DescriptorLineWritesOnlyWhenFlushed) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door));
+  write(*line, "hello");
+  EXPECT_EQ(readAvailable(sp.caller), "");
+  line->flush();
+  EXPECT_EQ(readAvailable(sp.caller), "hello");
+  EXPECT_EQ(fcntl(sp.door, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+}
+
+TEST(LineTest, InputAndCarrierUntilThePeerCloses) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door));
+  EXPECT_EQ(read(*line), "");
+  EXPECT_TRUE(line->carrier());
+  ASSERT_EQ(::write(sp.caller, "key", 3), 3);
+  EXPECT_EQ(read(*line), "key");
+  close(sp.caller);
+  sp.caller = -1;
+  EXPECT_EQ(read(*line), "");
+  EXPECT_FALSE(line->carrier());
+  EXPECT_EQ(line->waitFd(), -1) << "a dead descriptor must not wake every wait";
+}
+
+TEST(LineTest, WritingToAPeerThatLeftDropsCarrierQuietly) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door));
+  close(sp.caller);
+  sp.caller = -1;
+  write(*line, std::string(100, 'x'));
+  line->flush();
+  EXPECT_FALSE(line->carrier());
+}
+
+TEST(LineTest, SlowPeerGetsEveryByteInOrder) {
+  SocketPair sp;
+  int small = 4096;
+  setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  auto line = host::makeLine("fd:" + std::to_string(sp.door));
+  std::string sent;
+  for (int i = 0; i < 3 * 1024 * 1024; ++i) sent.push_back(char(i * 31 + i / 977));
+  std::string got;
+  std::thread reader([&] {
+    char buffer[1000];
+    while (got.size() < sent.size()) {
+      ssize_t n = ::read(sp.caller, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, size_t(n));
+      if (got.size() % 100000 < 1000) usleep(1000);
+    }
+  });
+  for (size_t at = 0; at < sent.size(); at += 1000) {
+    write(*line, sent.substr(at, 1000));
+    while (!line->clearToSend()) line->flush();
+  }
+  while (line->carrier() && got.size() < sent.size()) line->flush();
+  reader.join();
+  EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
+}
+
+TEST(LineTest, TelnetSuffixEscapesAndNegotiates) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door) + ",telnet");
+  write(*line, "a\xff");
+  line->flush();
+  std::string wire = readAvailable(sp.caller);
+  ASSERT_GE(wire.size(), 3u);
+  EXPECT_EQ(wire.substr(wire.size() - 3), "a\xff\xff");
+  EXPECT_EQ(wire.substr(0, 3), "\xff\xfb\x01") << "WILL ECHO first";
+  std::string input = "\xff\xfd\x18x\xff\xffy";  // DO TERMINAL-TYPE, data
+  ASSERT_EQ(::write(sp.caller, input.data(), input.size()), ssize_t(input.size()));
+  usleep(10000);
+  EXPECT_EQ(read(*line), "x\xffy");
+  line->flush();
+  EXPECT_EQ(readAvailable(sp.caller), "\xff\xfc\x18") << "WONT TERMINAL-TYPE";
+}
+
+TEST(LineTest, RawDescriptorCarries0xFFUnchanged) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door) + ",raw");
+  write(*line, "\xff\xff");
+  line->flush();
+  EXPECT_EQ(readAvailable(sp.caller), "\xff\xff");
+  ASSERT_EQ(::write(sp.caller, "\xff\xfd\x01", 3), 3);
+  usleep(10000);
+  EXPECT_EQ(read(*line), "\xff\xfd\x01");
+}
+
+TEST(LineTest, TcpConnects) {
+  int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(server, reinterpret_cast<sockaddr*>(&a), &len);
+  auto line = host::makeLine("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  int peer = accept(server, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  write(*line, "over tcp");
+  line->flush();
+  EXPECT_EQ(readAvailable(peer), "over tcp");
+  close(peer);
+  close(server);
+}
+
+TEST(LineTest, NoneHasNoCarrier) {
+  auto line = host::makeLine("none");
+  EXPECT_FALSE(line->carrier());
+}
+
+TEST(LineTest, BadWordsAreUsageErrors) {
+  for (const char* spec : {"fd:", "fd:x1", "fd:99999", "tcp:nohostport", "serial:", "serial:/nonexistent/tty",
+                           "carrier-pigeon", "stdio,fast", "none,telnet"})
+    EXPECT_THROW(host::makeLine(spec), host::UsageError) << spec;
+}
+
+}  // namespace
