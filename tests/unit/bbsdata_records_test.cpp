@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bbsdata/bbs_data.h"
+#include "tests/support/sim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { machine = sim::bootMachine(); }
+  void SetUp() override {
+    fs::remove_all(machine.cDrive + "/TRIBBS");
+    fs::create_directories(machine.cDrive + "/TRIBBS/NODE1");
+    std::strcpy(mainDir, "C:\\TRIBBS");
+    std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
+  }
+  static std::string get(const std::string& name) {
+    std::ifstream in(machine.cDrive + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(machine.cDrive + "/" + name, std::ios::binary) << bytes;
+  }
+  static sim::Machine machine;
+};
+sim::Machine RecordsTest::machine;
+
+void text(std::string& record, size_t offset, const char* value) { record.replace(offset, std::strlen(value), value); }
+void word(std::string& record, size_t offset, uint32_t value, int bytes = 2) {
+  for (int i = 0; i < bytes; ++i) record[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+TEST_F(RecordsTest, DefaultSystemRecordByteForByte) {
+  ASSERT_EQ(sysdat1.createDefaults(), 0);
+  std::string expected(4096, '\0');
+  text(expected, 81, "Unnamed BBS");
+  text(expected, 122, "Joe Sysop");
+  text(expected, 183, "ZIP");
+  text(expected, 203, "SCAN.EXE %F /ALL /NOMEM");
+  const char* commands[] = {"PKZIP.EXE -a -ex %F", "PKUNZIP.EXE -o %F", "ARJ.EXE a %F",    "ARJ.EXE e %F",
+                            "LHA.EXE a /m %F",     "LHA.EXE e %F",      "PAK.EXE a /c %F", "PAK.EXE e %F",
+                            "PAK.EXE a %F",        "PAK.EXE e %F",      "PKZIP.EXE -a -ex %F", "PKUNZIP.EXE -o %F",
+                            "RAR.EXE a %F",        "RAR.EXE e %F"};
+  for (size_t i = 0; i < 14; ++i) text(expected, 284 + 81 * i, commands[i]);
+  text(expected, 1418, "01/01/90");
+  struct {
+    size_t offset;
+    uint32_t value;
+  } numbers[] = {{1437, 60}, {1439, 5}, {1441, 60}, {1443, 100}, {1445, 10}, {1447, 60}, {1449, 1}};
+  for (auto n : numbers) word(expected, n.offset, n.value);
+  expected[1461] = 0x19;
+  EXPECT_EQ(get("TRIBBS/SYSDAT1.DAT"), expected);
+}
+
+TEST_F(RecordsTest, NodeSystemRecordNamesTheNodeDirectoryWithABackslash) {
+  struct Case {
+    const char* dir;
+    const char* named;
+  } cases[] = {{"C:\\TRIBBS\\NODE1", "C:\\TRIBBS\\NODE1\\"}, {"C:\\TRIBBS\\NODE1\\", "C:\\TRIBBS\\NODE1\\\\"}};
+  for (const Case& k : cases) {
+    fs::remove(machine.cDrive + "/TRIBBS/NODE1/SYSDAT2.DAT");
+    std::strcpy(nodeDir, k.dir);
+    ASSERT_EQ(sysdat2.createDefaults(), 0);
+    std::string expected(256, '\0');
+    text(expected, 0, k.named);
+    EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), expected) << k.dir;
+  }
+  std::string longest = "C:\\" + std::string(77, 'N');
+  std::strcpy(nodeDir, longest.c_str());
+  EXPECT_EQ(sysdat2.createDefaults(), -1) << "no room for the backslash";
+}
+
+TEST_F(RecordsTest, DefaultsNeverOverwriteAFile) {
+  put("TRIBBS/SYSDAT1.DAT", "short");
+  put("TRIBBS/NODE1/SYSDAT2.DAT", "");
+  put("TRIBBS/NODE1/NODE.DAT", std::string(9000, 'n'));
+  EXPECT_EQ(sysdat1.createDefaults(), 1);
+  EXPECT_EQ(sysdat2.createDefaults(), 1);
+  EXPECT_EQ(nodeDat.createDefaults(), 1);
+  EXPECT_EQ(get("TRIBBS/SYSDAT1.DAT"), "short");
+  EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), "");
+  EXPECT_EQ(get("TRIBBS/NODE1/NODE.DAT"), std::string(9000, 'n'));
+}
+
+TEST_F(RecordsTest, ANewNodeTakesTheNextNumber) {
+  ASSERT_EQ(sysdat1.createDefaults(), 0);
+  std::string system = get("TRIBBS/SYSDAT1.DAT");
+  word(system, 1427, 3);
+  system[1463] = char(0xFF);  // reserved flag bits and tail, cleared by every writer
+  system[4095] = 'r';
+  put("TRIBBS/SYSDAT1.DAT", system);
+  ASSERT_EQ(nodeDat.createDefaults(), 0);
+  std::string node = get("TRIBBS/NODE1/NODE.DAT");
+  std::string expected(4096, '\0');
+  text(expected, 0, "ATS0=0Q0E0M0V1H0S2=43X1^M");
+  text(expected, 81, "ARQ");
+  text(expected, 86, "ATZ^M");
+  text(expected, 102, "ATA^M");
+  text(expected, 118, "ATH0^M");
+  text(expected, 134, "ATH1^M");
+  text(expected, 150, "01/01/90");
+  word(expected, 159, 4);
+  struct {
+    size_t offset;
+    uint32_t value;
+  } numbers[] = {{161, 1}, {163, 5}, {165, 1}, {169, 3}};
+  for (auto n : numbers) word(expected, n.offset, n.value);
+  word(expected, 175, 2400, 4);
+  expected[179] = 0x20;
+  EXPECT_EQ(node, expected);
+  std::string after = get("TRIBBS/SYSDAT1.DAT");
+  EXPECT_EQ(uint8_t(after[1427]), 4);
+  EXPECT_EQ(after[1463], char(0x07)) << "bits 19-23 cleared, 16-18 kept";
+  EXPECT_EQ(after[4095], '\0');
+  EXPECT_EQ(after.substr(0, 1427), system.substr(0, 1427));
+}
+
+TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
+  put("TRIBBS/SYSDAT1.DAT", std::string(100, 's'));
+  std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        nodeDat.createDefaults();
+      },
+      ::testing::ExitedWithCode(1), "^Possibly Corrupted Data File: C:\\\\TRIBBS\\\\SYSDAT1.DAT$");
+  EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));
+}
+
+TEST_F(RecordsTest, PageBellIsBitSixOfTheFirstFlagByte) {
+  struct Case {
+    uint8_t flags;
+    bool on;
+  } cases[] = {{0x40, true}, {0x60, true}, {0x20, false}, {0x00, false}, {0xBF, false}, {0xFF, true}};
+  NODEDATA record{};
+  for (const Case& k : cases) {
+    record.nodeFlags[0] = k.flags;
+    EXPECT_EQ(nodeFlag(record, pageBell), k.on) << int(k.flags);
+  }
+  setNodeFlag(record, pageBell, false);
+  EXPECT_EQ(record.nodeFlags[0], 0xBF);
+}
+
+}  // namespace
