@@ -6,7 +6,6 @@
 #include "pc/dos.h"
 #include "pc/graphics.h"
 #include "rip/rip_emulator.h"
-#include "screen/multitasker.h"
 
 namespace {
 
@@ -59,12 +58,13 @@ void RIPEMULATORCLASS::pollMouse() {
   mouseY = int16_t(r.x.dx);
 }
 
-// The mouse driver learns of a release only when the machine gets a moment.
+// HLT between polls: the machine idles until its next event (a timer tick,
+// the mouse, the line) instead of spinning on the mouse driver.
 void RIPEMULATORCLASS::waitLeftUp() {
   for (;;) {
     pollMouse();
     if (!leftDown) return;
-    mtRelease();
+    cpuHalt(0x90, 0x90);
   }
 }
 

@@ -1,0 +1,147 @@
+// A machine for the RIP emulator's tests: booted once per test binary with a
+// console that delivers mouse events at machine times, VUZURA.FNT in C:\ and
+// a started emulator per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dosfile.h"
+#include "pc/graphics.h"
+#include "pc/graphics_canvas.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "rip/rip_emulator.h"
+#include "tests/support/sim.h"
+
+// The emulator's state, for tests only.
+struct RipTestAccess {
+  RIPEMULATORCLASS& e;
+  int16_t curCol() const { return e.curCol; }
+  int16_t curRow() const { return e.curRow; }
+  int16_t textFg() const { return e.textFg; }
+  int16_t textBg() const { return e.textBg; }
+  int16_t winCols() const { return e.winCols; }
+  int16_t winRows() const { return e.winRows; }
+  int16_t ripMode() const { return e.ripMode; }
+  int16_t atLineStart() const { return e.atLineStart; }
+  int16_t cmdLen() const { return e.cmdLen; }
+  int16_t drawColor() const { return e.drawColor; }
+  int16_t regionCount() const { return e.regionCount; }
+  const RIPREGION& region(int i) const { return e.regions[i]; }
+  uint16_t clipSize() const { return e.clipSize; }
+  const uint8_t* clipImage() const { return e.clipImage; }
+  int16_t cellWidth() const { return e.cellWidth(); }
+  int16_t cellHeight() const { return e.cellHeight(); }
+  const uint8_t* glyph(int table, int c) const {
+    static const int offsets[5] = {0, 2048, 4096, 7680, 11264}, bytes[5] = {8, 8, 14, 14, 28};
+    return e.fontBits + offsets[table] + c * bytes[table];
+  }
+};
+
+namespace riptest {
+
+// Mouse events become visible to the driver at their machine time.
+class MouseConsole : public pc::Console {
+ public:
+  struct Timed {
+    uint64_t at;
+    pc::MouseEvent event;
+  };
+  std::deque<Timed> events;
+  std::string transcript;
+
+  void at(uint64_t ms, int x, int y, unsigned buttons) { events.push_back({ms, {x, y, buttons}}); }
+  void present(const pc::ScreenView&) override {}
+  bool readKey(uint16_t&) override { return false; }
+  bool readMouse(pc::MouseEvent& e) override {
+    if (events.empty() || events.front().at > pc::nowMs()) return false;
+    e = events.front().event;
+    events.pop_front();
+    return true;
+  }
+  int64_t nextEventMs() const override { return events.empty() ? -1 : int64_t(events.front().at); }
+  void close(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+};
+
+inline MouseConsole* console = nullptr;
+inline std::string cDrive;
+
+inline std::filesystem::path fontFile() {
+  return std::filesystem::path(__FILE__).parent_path() / "../../examples/bbs/door/VUZURA.FNT";
+}
+
+inline void bootOnce() {
+  if (console) return;
+  cDrive = sim::makeTempDir();
+  std::filesystem::copy_file(fontFile(), std::filesystem::path(cDrive) / "VUZURA.FNT");
+  std::filesystem::create_directory(std::filesystem::path(cDrive) / "ICONS");
+  auto c = std::make_unique<MouseConsole>();
+  console = c.get();
+  pc::setDrive('C', cDrive);
+  pc::setClock(std::make_unique<sim::VirtualClock>());
+  pc::setConsole(std::move(c));
+  pc::setMousePresent(true);
+  pc::boot();
+  dosChdir("C:\\");
+}
+
+inline int pixel(int x, int y) { return pc::graphicsPixels()[y * 640 + x]; }
+
+// The reference: the same library drawing on a frame buffer of its own, in
+// the state the emulator gives the library after start.
+inline pc::Canvas referenceCanvas() {
+  pc::Canvas c(640, 350);
+  c.setColor(7);
+  return c;
+}
+
+// The first pixel where the screen and the reference differ, as "x,y".
+inline std::string firstDifference(const pc::Canvas& ref) {
+  const uint8_t* screen = pc::graphicsPixels();
+  for (int i = 0; i < 640 * 350; ++i)
+    if (screen[i] != ref.pixels()[i])
+      return std::to_string(i % 640) + "," + std::to_string(i / 640) + ": screen " +
+             std::to_string(screen[i]) + ", reference " + std::to_string(ref.pixels()[i]);
+  return "";
+}
+
+class RipTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { bootOnce(); }
+  void SetUp() override {
+    emu = std::make_unique<RIPEMULATORCLASS>();
+    emu->start();
+  }
+  void TearDown() override { emu->shutdown(); }
+
+  void feed(std::string_view bytes) {
+    for (char c : bytes) emu->putChar(uint8_t(c));
+  }
+  // A RIP line as the door sends one: at a line start, ended by CR LF.
+  void rip(std::string_view commands) {
+    emu->lineStart();
+    feed(commands);
+    feed("\r\n");
+  }
+  std::string queued() {
+    std::string keys;
+    while (emu->keyReady()) keys.push_back(char(emu->readKey()));
+    return keys;
+  }
+  RipTestAccess state() { return RipTestAccess{*emu}; }
+
+  std::unique_ptr<RIPEMULATORCLASS> emu;
+};
+
+}  // namespace riptest
