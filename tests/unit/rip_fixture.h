@@ -39,6 +39,9 @@ struct RipTestAccess {
   const RIPREGION& region(int i) const { return e.regions[i]; }
   uint16_t clipSize() const { return e.clipSize; }
   const uint8_t* clipImage() const { return e.clipImage; }
+  int16_t cursorShown() const { return e.cursorShown; }
+  int16_t winLeft() const { return e.winLeft; }
+  int16_t winTop() const { return e.winTop; }
   int16_t cellWidth() const { return e.cellWidth(); }
   int16_t cellHeight() const { return e.cellHeight(); }
   const uint8_t* glyph(int table, int c) const {

@@ -1,0 +1,233 @@
+// The text window: cells in every size, wrap and scroll, control characters,
+// ANSI sequences and the RIP commands on the window.
+#include "tests/unit/rip_fixture.h"
+
+namespace {
+
+using riptest::pixel;
+using riptest::RipTest;
+
+class RipTextTest : public RipTest {
+ protected:
+  // The glyph of c, size table, drawn at screen pixel (x, y) in fg on bg;
+  // the underline cursor's row is left out when the cursor is on the cell.
+  std::string cellDifference(int table, int x, int y, uint8_t c, int fg, int bg) {
+    static const int widths[5] = {8, 7, 8, 7, 16}, heights[5] = {8, 8, 14, 14, 14};
+    const uint8_t* g = state().glyph(table, c);
+    RipTestAccess s = state();
+    bool underCursor = s.cursorShown() && x == s.cellWidth() * (s.winLeft() + s.curCol()) &&
+                       y == s.cellHeight() * (s.winTop() + s.curRow());
+    for (int r = 0; r < heights[table] - (underCursor ? 1 : 0); ++r)
+      for (int i = 0; i < widths[table]; ++i) {
+        bool on = table == 4 ? (g[2 * r + i / 8] >> (7 - i % 8)) & 1 : (g[r] >> (7 - i)) & 1;
+        int want = on ? fg : bg;
+        if (pixel(x + i, y + r) != want)
+          return "pixel " + std::to_string(x + i) + "," + std::to_string(y + r) + " is " +
+                 std::to_string(pixel(x + i, y + r)) + ", not " + std::to_string(want);
+      }
+    return "";
+  }
+  void fillScreen(int color) {
+    char line[32];
+    std::snprintf(line, sizeof line, "!|S01%02X|B0000HZ9Q", color);
+    rip(line);
+  }
+  std::pair<int, int> cursor() { return {state().curCol(), state().curRow()}; }
+};
+
+TEST_F(RipTextTest, EightyCharactersWrapAndTheBottomScrolls) {
+  feed(std::string(80, 'A'));
+  EXPECT_EQ(cursor(), std::make_pair(0, 1));
+  feed("B");
+  EXPECT_EQ(cellDifference(0, 0, 8, 'B', 7, 0), "");
+  EXPECT_EQ(state().atLineStart(), 0);
+  // Down to the last row, then one more line scrolls the window.
+  feed("\r\n" + std::string(40, '\n'));
+  EXPECT_EQ(cursor(), std::make_pair(0, 42));
+  feed("\n");
+  EXPECT_EQ(cursor(), std::make_pair(0, 42));
+  EXPECT_EQ(cellDifference(0, 0, 0, 'B', 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 8, 0, ' ', 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 0, 336, ' ', 7, 0), "");
+}
+
+TEST_F(RipTextTest, LineFeedKeepsTheColumn) {
+  feed("abc\n");
+  EXPECT_EQ(cursor(), std::make_pair(3, 1));
+  EXPECT_EQ(state().atLineStart(), 1);
+  feed("d\r\n");
+  EXPECT_EQ(cursor(), std::make_pair(0, 2));
+}
+
+TEST_F(RipTextTest, TabsAndBackspace) {
+  struct Case {
+    const char* text;
+    int col;
+  } cases[] = {{"\t", 8}, {"12345678\t", 16}, {"abc\t", 8}, {"\b", 0}, {"abcde\b", 4}};
+  for (const Case& c : cases) {
+    feed("\r");
+    feed(c.text);
+    EXPECT_EQ(state().curCol(), c.col) << c.text;
+  }
+  EXPECT_EQ(cellDifference(0, 32, 0, ' ', 7, 0), "");  // the backspaced "e"
+}
+
+TEST_F(RipTextTest, FormFeedClearsInGreyOnBlack) {
+  feed("\x1b[1;31;44mred on blue");
+  EXPECT_EQ(state().textFg(), 12);
+  EXPECT_EQ(state().textBg(), 1);
+  EXPECT_EQ(cellDifference(0, 0, 0, 'r', 12, 1), "");
+  feed("\f");
+  EXPECT_EQ(state().textFg(), 7);
+  EXPECT_EQ(state().textBg(), 0);
+  EXPECT_EQ(cursor(), std::make_pair(0, 0));
+  EXPECT_EQ(state().atLineStart(), 1);
+  for (int x = 0; x < 640; x += 9) EXPECT_EQ(pixel(x, 3), 0) << x;
+}
+
+TEST_F(RipTextTest, Colours) {
+  struct Case {
+    const char* sequence;
+    int fg, bg;
+  } cases[] = {
+      {"\x1b[1;31m", 12, 0}, {"\x1b[44m", 12, 1}, {"\x1b[m", 12, 1},  {"\x1b[0m", 7, 0},
+      {"\x1b[5;44m", 7, 9},  {"\x1b[32m", 2, 9},  {"\x1b[1;36m", 11, 9}, {"\x1b[0;33;40m", 6, 0},
+  };
+  for (const Case& c : cases) {
+    feed(c.sequence);
+    EXPECT_EQ(state().textFg(), c.fg) << c.sequence + 1;
+    EXPECT_EQ(state().textBg(), c.bg) << c.sequence + 1;
+  }
+  feed("\x1b[0;5;44mX");
+  EXPECT_EQ(cellDifference(0, 0, 0, 'X', 7, 1), "");  // background 9 is drawn as 1
+}
+
+TEST_F(RipTextTest, CursorPositions) {
+  struct Case {
+    const char* sequence;
+    int col, row;
+  } cases[] = {
+      {"\x1b[5;10H", 9, 4}, {"\x1b[99;99H", 79, 42}, {"\x1b[0;0H", 0, 0}, {"\x1b[7H", 0, 6},
+      {"\x1b[3B", 0, 9},    {"\x1b[A", 0, 8},        {"\x1b[20C", 20, 8}, {"\x1b[99D", 0, 8},
+      {"\x1b[D", 0, 8},     {"\x1b[C", 1, 8},        {"\x1b[3;F", 1, 8},  {"\x1b[F", 0, 0},
+  };
+  for (const Case& c : cases) {
+    feed(c.sequence);
+    EXPECT_EQ(cursor(), std::make_pair(c.col, c.row)) << c.sequence + 1;
+  }
+}
+
+TEST_F(RipTextTest, HomeThenTextShowsAllOfIt) {
+  feed("\x1b[10;10H\x1b[Hok");
+  EXPECT_EQ(cursor(), std::make_pair(2, 0));
+  EXPECT_EQ(cellDifference(0, 0, 0, 'o', 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 8, 0, 'k', 7, 0), "");
+}
+
+TEST_F(RipTextTest, SaveAndRestore) {
+  feed("\x1b[3;4H\x1b[sabc\r\n\x1b[u");
+  EXPECT_EQ(cursor(), std::make_pair(3, 2));
+}
+
+TEST_F(RipTextTest, EscapeWithoutBracketShowsItsGlyph) {
+  feed("\x1bx");
+  EXPECT_EQ(cursor(), std::make_pair(2, 0));
+  EXPECT_EQ(cellDifference(0, 0, 0, 27, 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 8, 0, 'x', 7, 0), "");
+}
+
+TEST_F(RipTextTest, EraseDisplayOnlyWithTwo) {
+  feed("abc\x1b[1J");
+  EXPECT_EQ(cellDifference(0, 0, 0, 'a', 7, 0), "");
+  feed("\x1b[J");
+  EXPECT_EQ(cellDifference(0, 0, 0, 'a', 7, 0), "");
+  feed("\x1b[2J");
+  EXPECT_EQ(cellDifference(0, 0, 0, ' ', 7, 0), "");
+  EXPECT_EQ(cursor(), std::make_pair(0, 0));
+}
+
+TEST_F(RipTextTest, EraseToEndOfLine) {
+  feed("abcdef\x1b[3D\x1b[K");
+  EXPECT_EQ(cellDifference(0, 16, 0, 'c', 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 24, 0, ' ', 7, 0), "");
+  feed("\r\nabcdef\r");
+  rip("!|g0201|>");
+  EXPECT_EQ(cellDifference(0, 8, 8, 'b', 7, 0), "");
+  EXPECT_EQ(cellDifference(0, 16, 8, ' ', 7, 0), "");
+  EXPECT_EQ(state().ripMode(), 0);
+}
+
+TEST_F(RipTextTest, UnknownSequencesLeaveNoTrace) {
+  feed("\x1b[1;2;3x\x1b[;1mA");
+  EXPECT_EQ(cursor(), std::make_pair(3, 0));  // "1mA" after the dropped ";" is text
+  EXPECT_EQ(cellDifference(0, 0, 0, '1', 7, 0), "");
+}
+
+TEST_F(RipTextTest, WindowCommandKeepsOrMovesTheCursor) {
+  feed("abc");
+  rip("!|w0000271610");
+  EXPECT_EQ(cursor(), std::make_pair(3, 0));
+  rip("!|w0101271610");
+  EXPECT_EQ(cursor(), std::make_pair(0, 0));
+  EXPECT_EQ(state().winCols(), 79);
+  EXPECT_EQ(state().winRows(), 42);
+}
+
+TEST_F(RipTextTest, BigCellsFromColumnFive) {
+  rip("!|w05000Z0O14");
+  feed("W");
+  EXPECT_EQ(cellDifference(4, 80, 0, 'W', 7, 0), "");
+}
+
+TEST_F(RipTextTest, TextWindowCommands) {
+  feed("hello");
+  rip("!|g0A05|H");
+  EXPECT_EQ(cursor(), std::make_pair(0, 0));
+  rip("!|g0A05");
+  EXPECT_EQ(cursor(), std::make_pair(10, 5));
+  rip("!|e");
+  EXPECT_EQ(cursor(), std::make_pair(0, 0));
+  EXPECT_EQ(cellDifference(0, 0, 0, ' ', 7, 0), "");
+}
+
+TEST_F(RipTextTest, SevenPixelCellsLeaveTheirNeighbours) {
+  fillScreen(12);
+  // Cells of 7 pixels, columns 1-3 of rows 1-2: x 7-27, y 8-23.
+  rip("!|w0101030211");
+  feed("\x1b[44mAB");
+  EXPECT_EQ(cellDifference(1, 7, 8, 'A', 7, 1), "");
+  EXPECT_EQ(cellDifference(1, 14, 8, 'B', 7, 1), "");
+  for (int y = 8; y < 24; ++y) {
+    EXPECT_EQ(pixel(6, y), 12) << y;
+    EXPECT_EQ(pixel(28, y), 12) << y;
+  }
+  feed("C\r\n\r\n");  // the window scrolls
+  EXPECT_EQ(cellDifference(1, 7, 8, ' ', 7, 1), "");
+  for (int y = 0; y < 30; ++y) {
+    EXPECT_EQ(pixel(6, y), 12) << y;
+    EXPECT_EQ(pixel(28, y), 12) << y;
+  }
+  for (int x = 0; x < 40; ++x) {
+    EXPECT_EQ(pixel(x, 7), 12) << x;
+    EXPECT_EQ(pixel(x, 24), 12) << x;
+  }
+}
+
+TEST_F(RipTextTest, NoWrapLetsTheCursorLeave) {
+  rip("!|w0000040100");
+  feed("abcdefg");
+  EXPECT_EQ(cursor(), std::make_pair(7, 0));
+  EXPECT_EQ(pixel(44, 3), 0);  // "f" in column 5 is not drawn
+}
+
+TEST_F(RipTextTest, UnderlineCursorFollowsTheText) {
+  feed("ab");
+  for (int x = 16; x < 24; ++x) EXPECT_EQ(pixel(x, 7), 15) << x;
+  EXPECT_EQ(pixel(8, 7), 0);
+  rip("!|c02");  // opening a RIP line takes the cursor away
+  for (int x = 16; x < 24; ++x) EXPECT_EQ(pixel(x, 7), 0) << x;
+  rip("!|#");
+  for (int x = 16; x < 24; ++x) EXPECT_EQ(pixel(x, 7), 15) << x;
+}
+
+}  // namespace
