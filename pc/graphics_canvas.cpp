@@ -8,8 +8,6 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
 // Predefined fills, top row first, most significant bit leftmost.
 constexpr uint8_t kFillPatterns[12][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
@@ -29,17 +27,16 @@ constexpr uint8_t kFillPatterns[12][8] = {
 // Solid, dotted, centre, dashed; applied from bit 0 (the first pixel) up.
 constexpr uint16_t kLinePatterns[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
 
-// EGA colour value: bits 0-2 blue, green, red at AAh; bits 3-5 the same at 55h.
+using Wide = __int128;
+
+}  // namespace
+
 void egaRgb(uint8_t value, uint8_t rgb[3]) {
   for (int c = 0; c < 3; ++c) {
     int bit = 2 - c;  // red, green, blue
     rgb[c] = uint8_t(((value >> bit) & 1) * 0xAA + ((value >> (bit + 3)) & 1) * 0x55);
   }
 }
-
-using Wide = __int128;
-
-}  // namespace
 
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),

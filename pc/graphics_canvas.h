@@ -13,6 +13,12 @@
 
 namespace pc {
 
+// EGA colour values of the 16 entries at power-on, which are also the text colours.
+constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+// An EGA colour value 0-63 as RGB: bits 0-2 blue, green, red at AAh, bits
+// 3-5 the same at 55h.
+void egaRgb(uint8_t value, uint8_t rgb[3]);
+
 class Canvas {
  public:
   Canvas(int width, int height);
