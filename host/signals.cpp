@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "host/snapshot.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -23,6 +24,10 @@ void installSignalHandlers() {
   sa.sa_handler = onTerminate;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+  struct sigaction snap {};
+  snap.sa_handler = [](int) { requestSnapshot(); };
+  sigemptyset(&snap.sa_mask);
+  sigaction(SIGUSR1, &snap, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -43,6 +43,7 @@ struct ScreenView {
   const uint8_t* text = nullptr;  // 4000 bytes: character, attribute
   int cursorRow = 1, cursorCol = 1;  // 1-based
   bool cursorVisible = true;
+  int cursorStart = 6, cursorEnd = 7;  // scan lines of the cursor shape
   bool blink = true;                 // attribute bit 7 blinks (else bright bg)
   const uint8_t* pixels = nullptr;   // 640 * 350 colour indexes 0-15
   const uint8_t (*palette)[3] = nullptr;  // 16 RGB entries for graphics mode

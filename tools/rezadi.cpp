@@ -8,6 +8,7 @@
 #include "app/door_main.h"
 #include "host/host.h"
 #include "host/signals.h"
+#include "host/snapshot.h"
 #include "pc/machine.h"
 
 namespace {
@@ -123,7 +124,10 @@ int main(int argc, char** argv) {
     for (int com = 1; com <= 4; ++com) pc::setLine(com, host::makeLine(s.com[com - 1]));
     for (const std::string& spec : s.speakers)
       if (auto sink = host::makeSpeaker(spec)) pc::addSpeaker(std::move(sink));
-    pc::setConsole(host::makeConsole(s.console));
+    std::unique_ptr<pc::Console> console = host::makeConsole(s.console);
+    if (!pc::options().snapshotPath.empty())
+      console = host::withSnapshots(std::move(console), pc::options().snapshotPath);
+    pc::setConsole(std::move(console));
   } catch (const host::UsageError& e) {
     std::fprintf(stderr, "rezadi: %s\n", e.what());
     return 2;
