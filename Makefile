@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev libpng-dev console-data hershey-fonts-data \
-            faketime socat clang python3 strace tmux
+            faketime socat clang python3 strace tmux telnet picocom xvfb
 
 .PHONY: deps build run test sanitize bench clean
 
