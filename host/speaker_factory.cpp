@@ -12,6 +12,7 @@ std::unique_ptr<pc::SpeakerSink> makeSpeaker(const std::string& spec) {
   if (spec.rfind("log:", 0) == 0) return makeLogSpeaker(argument("log:"));
   if (spec.rfind("wav:", 0) == 0) return makeWavSpeaker(argument("wav:"));
   if (spec.rfind("exec:", 0) == 0) return makeExecSpeaker(argument("exec:"));
+  if (spec == "audio") return makeAudioSpeaker();
   if (spec == "vt") return makeVtSpeaker();
   if (spec == "bell") return makeBellSpeaker();
   if (spec == "none") return nullptr;

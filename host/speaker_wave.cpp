@@ -25,7 +25,9 @@ void ToneSchedule::push(uint64_t ms, unsigned hz) {
   pending_.push_back({ms, hz});
 }
 
-uint64_t ToneSchedule::playheadMs() const { return anchorMs_ + sinceAnchor_ * 1000 / wave_.rate(); }
+uint64_t ToneSchedule::sampleAt(uint64_t ms) const {
+  return ms <= anchorMs_ ? 0 : (ms - anchorMs_) * wave_.rate() / 1000;
+}
 
 void ToneSchedule::fill(int16_t* out, size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -38,7 +40,7 @@ void ToneSchedule::fill(int16_t* out, size_t count) {
       anchorMs_ = pending_.front().ms > latencyMs_ ? pending_.front().ms - latencyMs_ : 0;
       sinceAnchor_ = 0;
     }
-    while (!pending_.empty() && pending_.front().ms <= playheadMs()) {
+    while (!pending_.empty() && sampleAt(pending_.front().ms) <= sinceAnchor_) {
       hz_ = pending_.front().hz;
       pending_.pop_front();
     }
@@ -46,8 +48,9 @@ void ToneSchedule::fill(int16_t* out, size_t count) {
       running_ = false;
       break;
     }
-    // Up to the next tone, one millisecond's worth at a time at most.
-    size_t run = std::min<size_t>(count - done, std::max<size_t>(wave_.rate() / 1000, 1));
+    // Up to the next change, to the sample.
+    size_t run = count - done;
+    if (!pending_.empty()) run = size_t(std::min<uint64_t>(run, sampleAt(pending_.front().ms) - sinceAnchor_));
     wave_.render(hz_, out + done, run);
     done += run;
     sinceAnchor_ += run;

@@ -52,7 +52,7 @@ class ToneSchedule {
     uint64_t ms;
     unsigned hz;
   };
-  uint64_t playheadMs() const;
+  uint64_t sampleAt(uint64_t ms) const;  // of the current anchor
 
   std::mutex mutex_;
   std::deque<Tone> pending_;

@@ -1,0 +1,71 @@
+// audio: the sound card through SDL2's audio. The tones are played a little
+// behind the machine so that each keeps its length and a sweep has no gaps.
+#include <SDL2/SDL.h>
+
+#include "host/speakers.h"
+
+namespace host {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr Uint16 kBufferSamples = 512;  // about 11 ms
+constexpr unsigned kLatencyMs = 40;     // a few buffers: no tone is announced late
+constexpr int16_t kAmplitude = 6000;
+
+class AudioSpeaker : public pc::SpeakerSink {
+ public:
+  AudioSpeaker() : schedule_(kRate, kLatencyMs, kAmplitude) {}
+  ~AudioSpeaker() override { close(); }
+
+  bool open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      speakerWarning("audio", std::string("no sound: ") + SDL_GetError());
+      return false;
+    }
+    initialised_ = true;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = [](void* self, Uint8* stream, int bytes) {
+      static_cast<AudioSpeaker*>(self)->schedule_.fill(reinterpret_cast<int16_t*>(stream),
+                                                       size_t(bytes) / sizeof(int16_t));
+    };
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      speakerWarning("audio", std::string("no sound device: ") + SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void tone(uint64_t ms, unsigned hz) override {
+    if (device_) schedule_.push(ms, hz);
+  }
+
+  void close() override {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+  }
+
+ private:
+  ToneSchedule schedule_;
+  SDL_AudioDeviceID device_ = 0;
+  bool initialised_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::SpeakerSink> makeAudioSpeaker() {
+  auto speaker = std::make_unique<AudioSpeaker>();
+  if (!speaker->open()) return nullptr;
+  return speaker;
+}
+
+}  // namespace host
