@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,9 +64,13 @@ class MouseConsole : public pc::Console {
   std::string transcript;
 
   void at(uint64_t ms, int x, int y, unsigned buttons) { events.push_back({ms, {x, y, buttons}}); }
+  // Called whenever the mouse driver asks, so a test sees the screen while
+  // the emulator waits for the button.
+  std::function<void()> onMouseRead;
   void present(const pc::ScreenView&) override {}
   bool readKey(uint16_t&) override { return false; }
   bool readMouse(pc::MouseEvent& e) override {
+    if (onMouseRead) onMouseRead();
     if (events.empty() || events.front().at > pc::nowMs()) return false;
     e = events.front().event;
     events.pop_front();
@@ -97,6 +102,36 @@ inline void bootOnce() {
   pc::setMousePresent(true);
   pc::boot();
   dosChdir("C:\\");
+}
+
+// value in n base-36 digits.
+inline std::string b36(int value, int n = 2) {
+  std::string digits(size_t(n), '0');
+  for (int i = n - 1; i >= 0; --i, value /= 36) digits[size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36];
+  return digits;
+}
+
+struct Style {
+  int width = 0, height = 0, orient = 2, flags = 0, bevel = 0, label = 15, shadow = 0, bright = 15,
+      dark = 8, surface = 7, group = 0, flags2 = 0, underline = 14, corner = 0;
+  // The "1B" command.
+  std::string command() const {
+    return "1B" + b36(width) + b36(height) + b36(orient) + b36(flags, 4) + b36(bevel) + b36(label) +
+           b36(shadow) + b36(bright) + b36(dark) + b36(surface) + b36(group) + b36(flags2) +
+           b36(underline) + b36(corner) + "000000";
+  }
+};
+
+// A "1U" button command.
+inline std::string button(int x0, int y0, int x1, int y1, int hotkey, int state, const std::string& text) {
+  return "1U" + b36(x0) + b36(y0) + b36(x1) + b36(y1) + b36(hotkey) + b36(state, 1) + "0" + text;
+}
+
+// A "1M" mouse region command.
+inline std::string region(int x0, int y0, int x1, int y1, int invert, int reset, const std::string& host,
+                          int number = 0) {
+  return "1M" + b36(number) + b36(x0) + b36(y0) + b36(x1) + b36(y1) + b36(invert, 1) + b36(reset, 1) +
+         "00000" + host;
 }
 
 inline int pixel(int x, int y) { return pc::graphicsPixels()[y * 640 + x]; }
