@@ -1,6 +1,8 @@
 // audio: the sound card through SDL2's audio. The tones are played a little
 // behind the machine so that each keeps its length and a sweep has no gaps.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "host/speakers.h"
 
@@ -12,33 +14,48 @@ constexpr Uint16 kBufferSamples = 512;  // about 11 ms
 constexpr unsigned kLatencyMs = 40;     // a few buffers: no tone is announced late
 constexpr int16_t kAmplitude = 6000;
 
+// The sound libraries under SDL print their own complaints on standard error
+// while they probe; the sink's one line says what matters.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
 class AudioSpeaker : public pc::SpeakerSink {
  public:
   AudioSpeaker() : schedule_(kRate, kLatencyMs, kAmplitude) {}
   ~AudioSpeaker() override { close(); }
 
   bool open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SDL_AudioDeviceID device = 0;
+    {
+      QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        initialised_ = true;
+        device = openDevice();
+      }
+    }
+    if (!initialised_) {
       speakerWarning("audio", std::string("no sound: ") + SDL_GetError());
       return false;
     }
-    initialised_ = true;
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kBufferSamples;
-    want.callback = [](void* self, Uint8* stream, int bytes) {
-      static_cast<AudioSpeaker*>(self)->schedule_.fill(reinterpret_cast<int16_t*>(stream),
-                                                       size_t(bytes) / sizeof(int16_t));
-    };
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
+    if (device == 0) {
       speakerWarning("audio", std::string("no sound device: ") + SDL_GetError());
       return false;
     }
+    device_ = device;
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -55,6 +72,21 @@ class AudioSpeaker : public pc::SpeakerSink {
   }
 
  private:
+  SDL_AudioDeviceID openDevice() {
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = [](void* self, Uint8* stream, int bytes) {
+      static_cast<AudioSpeaker*>(self)->schedule_.fill(reinterpret_cast<int16_t*>(stream),
+                                                       size_t(bytes) / sizeof(int16_t));
+    };
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+
   ToneSchedule schedule_;
   SDL_AudioDeviceID device_ = 0;
   bool initialised_ = false;
