@@ -139,7 +139,9 @@ void Canvas::fillSpan(int64_t y, int64_t x0, int64_t x1) {
     std::memset(row + x0, bits ? fillColor_ : bkColor_, size_t(x1 - x0 + 1));
     return;
   }
-  for (int64_t x = x0; x <= x1; ++x) row[x] = fillPixel(x, y);
+  uint8_t colours[8];
+  for (int i = 0; i < 8; ++i) colours[i] = (bits >> (7 - i)) & 1 ? fillColor_ : bkColor_;
+  for (int64_t x = x0; x <= x1; ++x) row[x] = colours[x & 7];
 }
 
 // ---- Lines ----

@@ -101,7 +101,8 @@ void Canvas::ellipseShape(int x, int y, int startAngle, int endAngle, int xRadiu
     double a = double(std::abs(dy));
     int64_t outer = edgeX(rx, ry, a - 0.5), inner = edgeX(rx, ry, a + 0.5);
     auto add = [&](int64_t dx) {
-      if (angles.contains(pixelAngle(dx, dy, rx, ry))) outline.emplace_back(cx + dx, cy + dy);
+      if (angles.whole || angles.contains(pixelAngle(dx, dy, rx, ry)))
+        outline.emplace_back(cx + dx, cy + dy);
     };
     // The right half, then the mirrored left half without the centre column.
     for (int64_t dx = std::max({inner, left - margin, int64_t(0)});

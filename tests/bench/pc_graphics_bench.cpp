@@ -1,0 +1,69 @@
+// The graphics library on the full 640 x 350 screen: filled rectangles,
+// lines, circles, flood fills and a full-screen clear.
+#include <benchmark/benchmark.h>
+
+#include "pc/graphics_canvas.h"
+
+namespace {
+
+void BM_ClearScreen(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  for (auto _ : state) {
+    c.clearViewport();
+    benchmark::DoNotOptimize(c.pixels());
+  }
+  state.counters["clears/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ClearScreen);
+
+void BM_FilledRectangles(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  c.setFillStyle(int(state.range(0)), 9);
+  int i = 0;
+  for (auto _ : state) {
+    int x = (i * 37) % 540, y = (i * 23) % 250;
+    c.bar(x, y, x + 99, y + 99);
+    ++i;
+  }
+  state.counters["bars/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FilledRectangles)->Arg(SOLID_FILL)->Arg(HATCH_FILL);
+
+void BM_Lines(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  c.setLineStyle(SOLID_LINE, 0, int(state.range(0)));
+  int i = 0;
+  for (auto _ : state) {
+    c.line((i * 7) % 640, 0, (i * 13) % 640, 349);
+    ++i;
+  }
+  state.counters["lines/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Lines)->Arg(NORM_WIDTH)->Arg(THICK_WIDTH);
+
+void BM_Circles(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  int i = 0;
+  for (auto _ : state) {
+    c.circle(320, 175, 20 + i % 150);
+    ++i;
+  }
+  state.counters["circles/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Circles);
+
+void BM_FloodFillFullScreen(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  int i = 0;
+  for (auto _ : state) {
+    c.setFillStyle(SOLID_FILL, 1 + i % 2);  // a new colour each time, bounded by none
+    c.floodFill(320, 175, 15);
+    ++i;
+  }
+  state.counters["fills/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloodFillFullScreen);
+
+}  // namespace
+
+BENCHMARK_MAIN();
