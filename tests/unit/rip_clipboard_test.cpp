@@ -28,14 +28,15 @@ class RipClipboardTest : public RipTest {
 };
 
 TEST_F(RipClipboardTest, CopyAndPaste) {
-  rip("!|1C0A0A13130|1P50500000");
+  rip("!|1C0A0A13130|1P5050000");
   EXPECT_TRUE(sameBlock(10, 10, 39, 39, 170, 170));
   ASSERT_NE(state().clipImage(), nullptr);
   EXPECT_EQ(state().clipImage()[0], 29);  // width - 1
   EXPECT_EQ(state().clipImage()[2], 29);
   std::vector<uint8_t> before(pc::graphicsPixels(), pc::graphicsPixels() + 640 * 350);
   rip("!|1P05050100|1P05050100");
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), pc::graphicsPixels()));
+  for (int i = 0; i < 640 * 350; ++i)
+    ASSERT_EQ(before[size_t(i)], pc::graphicsPixels()[i]) << i % 640 << "," << i / 640;
 }
 
 TEST_F(RipClipboardTest, WriteThenLoadAnIcon) {
