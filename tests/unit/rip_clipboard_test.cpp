@@ -76,7 +76,7 @@ TEST_F(RipClipboardTest, NamesOutsideTheIconDirectoryAreRefused) {
 
 TEST_F(RipClipboardTest, EmptyClipboardDoesNothing) {
   rip("!|*");
-  rip("!|1P00000000|1W0NOTHING");
+  rip("!|1P0000000|1W0NOTHING");
   EXPECT_TRUE(fs::is_empty(icons()));
   EXPECT_EQ(riptest::firstDifference(riptest::referenceCanvas()), "");
 }
