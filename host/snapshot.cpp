@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -26,6 +27,9 @@ Picture renderGraphics(const pc::ScreenView& view) {
 Picture renderText(const pc::ScreenView& view) {
   Picture p{kCols * kCellW, kRows * kCellH, std::vector<uint8_t>(kCols * kCellW * kRows * kCellH * 3)};
   if (!view.text) return p;
+  // The cursor shape counts scan lines of an 8-line cell; ours has 16.
+  int scale = view.cursorEnd < 8 ? 2 : 1;
+  int first = view.cursorStart * scale, last = std::min(view.cursorEnd * scale + scale - 1, kCellH - 1);
   uint8_t colours[16][3];
   for (int i = 0; i < 16; ++i) pc::egaRgb(pc::kDefaultPalette[i], colours[i]);
   for (int row = 0; row < kRows; ++row)
@@ -35,7 +39,7 @@ Picture renderText(const pc::ScreenView& view) {
       bool cursor = view.cursorVisible && row == view.cursorRow - 1 && col == view.cursorCol - 1;
       const uint8_t* glyph = &pc::fonts::cp437_8x16[ch * kCellH];
       for (int y = 0; y < kCellH; ++y) {
-        uint8_t bits = cursor && y >= kCellH - 2 ? 0xFF : glyph[y];
+        uint8_t bits = cursor && y >= first && y <= last ? 0xFF : glyph[y];
         for (int x = 0; x < kCellW; ++x) {
           const uint8_t* c = colours[(bits << x) & 0x80 ? fg : bg];
           uint8_t* out = &p.rgb[(size_t(row * kCellH + y) * p.width + col * kCellW + x) * 3];

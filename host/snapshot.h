@@ -18,7 +18,7 @@ struct Picture {
 
 // Graphics mode: 640 x 350 through the palette. Text mode: 80 x 25 cells of
 // the 8 x 16 code page 437 font (640 x 400) in the 16 text colours, with the
-// cursor as an underline.
+// cursor in its shape.
 Picture renderScreen(const pc::ScreenView& view);
 bool writePng(const Picture& picture, const std::string& path);
 
