@@ -168,8 +168,8 @@ TEST(GraphicsGolden, TextModeShowsTheGlyphsColoursAndCursor) {
   EXPECT_EQ(at(8, 0), 0x000000u);
   EXPECT_EQ(at(8, 16), 0xAAAAAAu);  // blinking: the background without its bright bit
   EXPECT_EQ(at(639, 399), 0xAAAAAAu);  // the cursor, scan lines 6-7 of 8: 12-15 of 16
-  EXPECT_EQ(at(639, 395), 0xAAAAAAu);
-  EXPECT_EQ(at(639, 394), 0x000000u);
+  EXPECT_EQ(at(639, 396), 0xAAAAAAu);
+  EXPECT_EQ(at(639, 395), 0x000000u);
 }
 
 }  // namespace
