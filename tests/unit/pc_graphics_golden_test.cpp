@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,40 @@ TEST(GraphicsGolden, AWrittenSnapshotReadsBackTheSame) {
   ASSERT_TRUE(readPng(path, back));
   EXPECT_TRUE(back.rgb == drawn.rgb);
   std::remove(path.c_str());
+}
+
+class CountingConsole : public pc::Console {
+ public:
+  void present(const pc::ScreenView&) override { ++presents; }
+  bool readKey(uint16_t& key) override {
+    key = 0x4400;
+    return true;
+  }
+  int presents = 0;
+};
+
+TEST(GraphicsGolden, ASnapshotIsWrittenAtThePresentAfterARequestOnly) {
+  auto counting = std::make_unique<CountingConsole>();
+  CountingConsole* inner = counting.get();
+  std::string path = testing::TempDir() + "/requested.png";
+  std::remove(path.c_str());
+  auto console = host::withSnapshots(std::move(counting), path);
+  pc::Canvas c(640, 350);
+  drawSheet(c);
+  console->present(view(c));
+  EXPECT_NE(std::remove(path.c_str()), 0);  // nothing asked for yet
+  host::requestSnapshot();
+  console->present(view(c));
+  host::Picture back;
+  ASSERT_TRUE(readPng(path, back));
+  EXPECT_TRUE(back.rgb == host::renderScreen(view(c)).rgb);
+  std::remove(path.c_str());
+  console->present(view(c));
+  EXPECT_NE(std::remove(path.c_str()), 0);  // one request, one picture
+  EXPECT_EQ(inner->presents, 3);
+  uint16_t key = 0;
+  EXPECT_TRUE(console->readKey(key));
+  EXPECT_EQ(key, 0x4400);
 }
 
 TEST(GraphicsGolden, TextModeShowsTheGlyphsColoursAndCursor) {
