@@ -1,0 +1,164 @@
+// Several nodes at once: real processes, real locks, the real clock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bbsdata/bbs_data.h"
+#include "host/host.h"
+#include "pc/machine.h"
+#include "tests/support/sim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cDrive;
+
+class LocksTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cDrive = sim::makeTempDir();
+    pc::setDrive('C', cDrive);
+    pc::setClock(host::makeRealClock());
+    pc::boot();
+    // A minute of one-second tries would make these tests slow, not better.
+    retryWaitMs = 20;
+  }
+  void SetUp() override {
+    fs::remove_all(cDrive + "/TRIBBS");
+    fs::create_directories(cDrive + "/TRIBBS/NODE1");
+    std::strcpy(mainDir, "C:\\TRIBBS");
+    std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
+    retryCount = 60;
+    detectShare();
+    ASSERT_EQ(shareLoaded, 1);
+    ASSERT_EQ(sysdat1.createDefaults(), 0);
+  }
+};
+
+pid_t spawn(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  return pid;
+}
+
+int finish(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint16_t nodeCountNow() {
+  sysdat1.open();
+  sysdat1.read(1);
+  sysdat1.close();
+  return sysdat1.data.nodeCount;
+}
+
+TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
+  constexpr int kRounds = 300;
+  auto bump = [] {
+    for (int i = 0; i < kRounds; ++i) {
+      if (!sysdat1.open()) return 1;
+      keepLock = 1;
+      if (!sysdat1.read(1)) return 2;
+      ++sysdat1.data.nodeCount;
+      if (!sysdat1.write(1)) return 3;
+      sysdat1.close();
+    }
+    return 0;
+  };
+  pid_t a = spawn(bump), b = spawn(bump);
+  EXPECT_EQ(finish(a), 0);
+  EXPECT_EQ(finish(b), 0);
+  EXPECT_EQ(nodeCountNow(), 2 * kRounds);
+}
+
+TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
+  int toHolder[2], fromHolder[2];
+  ASSERT_EQ(pipe(toHolder), 0);
+  ASSERT_EQ(pipe(fromHolder), 0);
+  pid_t holder = spawn([&] {
+    close(toHolder[1]);
+    char c;
+    while (read(toHolder[0], &c, 1) == 1) {
+      if (c == 'L') {
+        sysdat1.open();
+        keepLock = 1;
+        sysdat1.read(1);  // keeps record 1 locked
+      } else {
+        sysdat1.close();
+      }
+      [[maybe_unused]] auto n = write(fromHolder[1], "k", 1);
+    }
+    return 0;
+  });
+  auto tell = [&](char c) {
+    ASSERT_EQ(write(toHolder[1], &c, 1), 1);
+    ASSERT_EQ(read(fromHolder[0], &c, 1), 1);
+  };
+  tell('L');
+  retryCount = 5;
+  DOSFILE* f = openShared("C:\\TRIBBS\\SYSDAT1.DAT", "rb", SH_DENYNO);
+  ASSERT_NE(f, nullptr);
+  SYSDAT1DATA record;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lockedRead(&record, sizeof record, 1, f), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4 * 20));
+  EXPECT_EQ(dosFtell(f), 0) << "nothing was read";
+
+  retryCount = 200;  // four seconds of tries
+  pid_t releaser = spawn([&] {
+    usleep(200 * 1000);
+    char c = 'U';
+    return write(toHolder[1], &c, 1) == 1 ? 0 : 1;
+  });
+  EXPECT_EQ(lockedRead(&record, sizeof record, 1, f), 1);
+  EXPECT_STREQ(record.sysBbsName, "Unnamed BBS");
+  EXPECT_EQ(finish(releaser), 0);
+  dosFclose(f);
+  close(toHolder[1]);
+  EXPECT_EQ(finish(holder), 0);
+}
+
+TEST_F(LocksTest, EightNodesSetUpAtOnceGetEightNumbers) {
+  std::vector<pid_t> nodes;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  for (int n = 1; n <= 8; ++n) {
+    std::string dir = "C:\\TRIBBS\\NEW" + std::to_string(n);
+    fs::create_directories(cDrive + "/TRIBBS/NEW" + std::to_string(n));
+    nodes.push_back(spawn([&, dir] {
+      close(go[1]);
+      char c;
+      [[maybe_unused]] auto r = read(go[0], &c, 1);  // all start together
+      std::strcpy(nodeDir, dir.c_str());
+      return nodeDat.createDefaults() == 0 ? 0 : 1;
+    }));
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : nodes) EXPECT_EQ(finish(pid), 0);
+  std::set<uint16_t> numbers;
+  for (int n = 1; n <= 8; ++n) {
+    std::strcpy(nodeDir, ("C:\\TRIBBS\\NEW" + std::to_string(n)).c_str());
+    ASSERT_TRUE(nodeDat.open());
+    nodeDat.checkCount(1);
+    nodeDat.read(1);
+    nodeDat.close();
+    numbers.insert(nodeDat.data.nodeId);
+  }
+  EXPECT_EQ(numbers, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(nodeCountNow(), 8);
+}
+
+}  // namespace
