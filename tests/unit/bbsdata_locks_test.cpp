@@ -65,22 +65,32 @@ uint16_t nodeCountNow() {
 }
 
 TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
-  constexpr int kRounds = 300;
-  auto bump = [] {
+  constexpr int kRounds = 200;
+  retryWaitMs = 1;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  auto bump = [&] {
+    close(go[1]);
+    char c;
+    [[maybe_unused]] auto r = read(go[0], &c, 1);  // both start together
     for (int i = 0; i < kRounds; ++i) {
       if (!sysdat1.open()) return 1;
       keepLock = 1;
       if (!sysdat1.read(1)) return 2;
       ++sysdat1.data.nodeCount;
+      usleep(100);  // the other node reads meanwhile, unless the lock stops it
       if (!sysdat1.write(1)) return 3;
       sysdat1.close();
     }
     return 0;
   };
   pid_t a = spawn(bump), b = spawn(bump);
+  close(go[0]);
+  close(go[1]);
   EXPECT_EQ(finish(a), 0);
   EXPECT_EQ(finish(b), 0);
   EXPECT_EQ(nodeCountNow(), 2 * kRounds);
+  retryWaitMs = 20;
 }
 
 TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
