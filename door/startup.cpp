@@ -10,6 +10,15 @@
 
 namespace {
 
+void createEmulator() {
+  statusLineRedraw = drawStatusLine;
+  if (session.displayMode == DISPLAY_FULLRIP) startupFatal("ERROR: FULLRIP display is not available!");
+  session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
+  session.emulator->start();
+}
+
+}  // namespace
+
 void cutFirstName() {
   setField(session.firstName, session.userName);
   for (char* c = session.firstName; *c; ++c) {
@@ -19,15 +28,6 @@ void cutFirstName() {
     }
   }
 }
-
-void createEmulator() {
-  statusLineRedraw = drawStatusLine;
-  if (session.displayMode == DISPLAY_FULLRIP) startupFatal("ERROR: FULLRIP display is not available!");
-  session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
-  session.emulator->start();
-}
-
-}  // namespace
 
 void startDoor(int argc, char** argv) {
   doorArgc = argc;

@@ -14,6 +14,8 @@ extern char currentFile[256];
 
 void readConfig();
 void localLogon();
+// firstName = userName up to its first space.
+void cutFirstName();
 
 // Next line of a start-up file: at most 255 characters, newline and the
 // spaces around it removed. A missing line is fatal ("Error reading file").

@@ -6,11 +6,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/door_main.h"
 #include "pc/dos.h"
@@ -95,17 +97,40 @@ void writeAll(int fd, const std::string& bytes) {
   }
 }
 
-void writeFile(const std::filesystem::path& path, std::string_view contents) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << contents;
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
 
+// relative below root, each component matched as DOS matches it.
+void writeFile(const std::filesystem::path& root, const std::filesystem::path& relative, std::string_view contents) {
+  std::filesystem::path at = root;
+  for (const auto& part : relative) {
+    std::filesystem::path next = at / part;
+    std::error_code absent;
+    if (!std::filesystem::exists(next))
+      for (const auto& entry : std::filesystem::directory_iterator(at, absent))
+        if (upper(entry.path().filename().string()) == upper(part.string())) next = entry.path();
+    at = next;
+  }
+  std::filesystem::create_directories(at.parent_path());
+  std::ofstream(at, std::ios::binary) << contents;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::filesystem::path kExampleTree =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "bbs";
+
 [[noreturn]] void runChild(const Door& door, int fd) {
+  pc::options() = door.options;
   sim::Machine m = sim::bootMachine(door.setup);
   uint64_t bootMs = m.clock->now();
-  std::filesystem::path c = m.cDrive;
-  writeFile(c / "DOOR" / "REZADI.CFG", door.configText.empty() ? door.config.text() : door.configText);
-  for (const auto& [path, contents] : door.files) writeFile(c / path, contents);
+  writeFile(m.cDrive, "DOOR/REZADI.CFG", door.configText.empty() ? door.config.text() : door.configText);
+  for (const auto& [path, contents] : door.files) writeFile(m.cDrive, path, contents);
   dosChdir("C:\\DOOR");
   if (door.script) door.script(m);
 
@@ -147,14 +172,22 @@ void parse(const std::string& bytes, Result& r) {
   for (uint64_t n = in.u64(); n > 0; --n) r.shells.push_back(in.str());
 }
 
-// Bytes 128-255 are code page 437 glyphs on a BBS caller's terminal; libvterm
-// would take them as C1 controls, so each travels as a code point of its own.
+// The caller runs an ANSI-BBS terminal, which libvterm (an xterm) is not in
+// three ways: bytes 128-255 are code page 437 glyphs, not C1 controls, so each
+// travels as a code point of its own; a form feed clears the screen; and
+// clearing the screen homes the cursor.
 constexpr uint32_t kGlyphBase = 0x100;
 
 std::string toTerminalStream(std::string_view bytes) {
   std::string out;
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\f') {
+      out += "\x1b[2J\x1b[H";
+    } else if (bytes.substr(i, 4) == "\x1b[2J") {
+      out += "\x1b[2J\x1b[H";
+      i += 3;
+    } else if (b < 0x80) {
       out.push_back(char(b));
     } else {
       uint32_t cp = kGlyphBase + b;  // U+0180-U+01FF, two UTF-8 bytes
@@ -170,11 +203,45 @@ constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
+Door::Door() {
+  std::error_code absent;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kExampleTree / "TRIBBS", absent))
+    if (entry.is_regular_file())
+      files["TRIBBS/" + std::filesystem::relative(entry.path(), kExampleTree / "TRIBBS").string()] = slurp(entry.path());
+  files["DOOR/REZADI.HRS"] = "07:00\r\n23:00\r\n";
+  files["DOOR/REZADI.DAT"] = "John Smith\r\n";
+}
+
 std::string Config::text() const {
   std::string s;
   for (const std::string* line :
        {&bbsType, &dropDir, &bbsName, &sysopName, &lockedBaud, &portLine, &displayMode, &mainDir, &nodeDir})
     s += *line + "\r\n";
+  return s;
+}
+
+std::string Caller::tribbsSys() const {
+  std::vector<std::string> lines = {"1",
+                                    name,
+                                    "PASSWORD",
+                                    std::to_string(securityLevel),
+                                    "N",
+                                    ansi ? "Y" : "N",
+                                    std::to_string(timeLimit),
+                                    "217-555-1234",
+                                    "SPRINGFIELD, IL",
+                                    "12/21/26",
+                                    std::to_string(node),
+                                    std::to_string(comPort),
+                                    std::to_string(baudRate),
+                                    std::to_string(baudRate),
+                                    "N",
+                                    "N",
+                                    "THE TEST BOARD",
+                                    "SAM SYSOP",
+                                    alias};
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
   return s;
 }
 

@@ -45,13 +45,31 @@ struct Config {
   std::string text() const;  // nine lines, CR LF
 };
 
-// The door runs in C:\DOOR with REZADI.CFG there.
+// A TRIBBS.SYS drop file for a caller.
+struct Caller {
+  std::string name = "John Smith";
+  int securityLevel = 10;
+  bool ansi = true;
+  int timeLimit = 60;
+  int node = 1;
+  int comPort = 1;  // 0 for a local caller
+  long baudRate = 2400;
+  std::string alias = "Smitty";
+  std::string tribbsSys() const;
+};
+
+// The door runs in C:\DOOR with REZADI.CFG there. A new Door has a whole BBS
+// tree: the example TriBBS data, REZADI.HRS (07:00 to 23:00) and REZADI.DAT
+// (John Smith); tests change or erase files as they need.
 struct Door {
+  Door();
   sim::Setup setup;
+  pc::Options options;  // the machine's options, set before boot
   Config config;
   std::string configText;  // when not empty, REZADI.CFG as it stands
   std::vector<std::string> args = {"REZADI.CFG", "LOCAL"};
-  // Host paths below C:\ (use DOS case, e.g. "DOOR/REZADI.ANS") and contents.
+  // Paths below C:\ ("DOOR/REZADI.ANS") and contents; a component names an
+  // existing directory of any case, as on DOS.
   std::map<std::string, std::string> files;
   // Runs in the child after boot and before the door: queue keys, caller
   // bytes, carrier changes. The machine clock's boot time is machine.clock->now().
