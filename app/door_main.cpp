@@ -20,11 +20,14 @@ void doorMain(int argc, char** argv) {
 
   if (session.displayMode != DISPLAY_ANSI) outLineStart(ripScene);
   showTitle();
+  checkOfficeHours();
+  loadAuthorizedUsers();
 
   if (!session.ansi) {
     outString("\v\v\v\v\v\vSorry but, Rezadi Software does not support ASCII mode!");
     delay(3000);
     rtExit(0);
   }
-  showClosing();
+  checkAuthorized();
+  mainMenu();
 }
