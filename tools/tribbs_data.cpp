@@ -1,0 +1,112 @@
+// tribbs-data: a sysop's utility over the door's own TRIBBS data layer, on
+// the same machine the door runs on.
+#include "tools/tribbs_data.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bbsdata/shared_file.h"
+#include "host/host.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+
+namespace {
+
+const Command kCommands[] = {
+    {"init", "MAINDIR NODEDIR", "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT", initCommand},
+    {"show", "NODEDIR", "the node's number, page bell and main directory", showCommand},
+    {"pagebell", "NODEDIR on|off", "switch the node's page bell", pageBellCommand},
+};
+
+constexpr const char* kHelp =
+    "usage: tribbs-data [--drive=X:DIR]... [--share=yes|no] COMMAND ARGUMENTS\n"
+    "\n"
+    "Directories are DOS paths on the door's machine: C: is / unless --drive\n"
+    "maps it elsewhere (give the same --drive options as to rezadi), \\ and /\n"
+    "both separate, and names match whatever their case. So /srv/bbs/tribbs and\n"
+    "C:\\SRV\\BBS\\TRIBBS name the same directory. Files never exist twice:\n"
+    "init keeps every file that is already there.\n"
+    "The door looks for NODE.DAT in the main directory as well, so set up the\n"
+    "main directory as a node of its own (init MAINDIR MAINDIR) too.\n"
+    "\n"
+    "commands:\n";
+
+const Command* findCommand(const char* name) {
+  for (const Command& c : kCommands)
+    if (std::strcmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
+
+void printHelp() {
+  std::fputs(kHelp, stdout);
+  for (const Command& c : kCommands) std::printf("  %-9s %-16s %s\n", c.name, c.usage, c.help);
+}
+
+int reportDataError(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  std::fprintf(stderr, "tribbs-data: %s\n", message);
+  rtExit(1);
+}
+
+}  // namespace
+
+int usage(const char* name) {
+  const Command* c = findCommand(name);
+  std::fprintf(stderr, "usage: tribbs-data %s %s\n", name, c ? c->usage : "");
+  return 2;
+}
+
+int fail(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  std::fprintf(stderr, "tribbs-data: %s\n", message);
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  int i = 1;
+  try {
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+      std::string arg = argv[i];
+      if (arg == "--help") {
+        printHelp();
+        return 0;
+      }
+      if (arg.rfind("--drive=", 0) == 0) {
+        std::string value = arg.substr(8);
+        if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0])))
+          throw host::UsageError("--drive takes X:DIR, not '" + value + "'");
+        pc::setDrive(value[0], value.substr(2));
+      } else if (arg == "--share=yes" || arg == "--share=no") {
+        pc::options().share = arg == "--share=yes";
+      } else {
+        throw host::UsageError("unknown option: " + arg);
+      }
+    }
+    if (i == argc) throw host::UsageError("no command given (see --help)");
+    pc::setClock(host::makeRealClock());
+    pc::setConsole(host::makeConsole("none"));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tribbs-data: %s\n", e.what());
+    return 2;
+  }
+  const Command* command = findCommand(argv[i]);
+  if (!command) {
+    std::fprintf(stderr, "tribbs-data: unknown command: %s (see --help)\n", argv[i]);
+    return 2;
+  }
+  pc::boot();
+  dataFileError = reportDataError;
+  int code = command->run(argc - i, argv + i);
+  rtExit(code);
+}

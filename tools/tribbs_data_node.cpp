@@ -1,0 +1,120 @@
+// tribbs-data init, show and pagebell: a node's SYSDAT1.DAT, SYSDAT2.DAT and
+// NODE.DAT.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "bbsdata/bbs_data.h"
+#include "tools/tribbs_data.h"
+
+namespace {
+
+bool isDirectory(const char* path) {
+  char saved[81];
+  dosGetCwd(saved, sizeof saved);
+  if (dosChdir(path) != DOS_OK) return false;
+  dosChdir(saved);
+  return true;
+}
+
+// Takes a directory argument into mainDir or nodeDir.
+bool takeDirectory(char (&into)[81], const char* path) {
+  if (std::strlen(path) > 80) {
+    fail("directory name longer than 80 characters: %s", path);
+    return false;
+  }
+  if (!isDirectory(path)) {
+    fail("no such directory: %s", path);
+    return false;
+  }
+  std::strcpy(into, path);
+  return true;
+}
+
+bool makeSubdirectory(const char* dir, const char* name) {
+  char path[81];
+  if (!*joinPath(path, dir, name)) return false;
+  return isDirectory(path) || dosMkdir(path) == DOS_OK;
+}
+
+// The existing file, or a failure naming it.
+bool nodeFileThere(const char* name) {
+  char path[81];
+  if (pathExists(joinPath(path, nodeDir, name))) return true;
+  fail("no %s in %s", name, nodeDir);
+  return false;
+}
+
+const char* outcome(int result) { return result == 1 ? "kept" : "created"; }
+
+}  // namespace
+
+int initCommand(int argc, char** argv) {
+  if (argc != 3) return usage(argv[0]);
+  if (!takeDirectory(mainDir, argv[1]) || !takeDirectory(nodeDir, argv[2])) return 1;
+  if (!makeSubdirectory(mainDir, "MWORK") || !makeSubdirectory(nodeDir, "NWORK"))
+    return fail("cannot make MWORK in %s or NWORK in %s", mainDir, nodeDir);
+  detectShare();  // nodes set up at the same time must not share a number
+
+  int system = sysdat1.createDefaults();
+  if (system != 0 && system != 1) return fail("cannot write SYSDAT1.DAT in %s", mainDir);
+  int node = sysdat2.createDefaults();
+  if (node != 0 && node != 1) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
+  if (node == 0) {
+    // The default names the node directory itself; this node's BBS is MAINDIR.
+    sysdat2.open();
+    std::memset(&sysdat2.data, 0, sizeof sysdat2.data);
+    std::strcpy(sysdat2.data.mainDirectory, mainDir);
+    int written = sysdat2.write(1);
+    sysdat2.close();
+    if (!written) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
+  }
+  int record = nodeDat.createDefaults();
+  if (record != 0 && record != 1) return fail("cannot write NODE.DAT in %s", nodeDir);
+
+  std::printf("%s\\SYSDAT1.DAT %s\n", mainDir, outcome(system));
+  std::printf("%s\\SYSDAT2.DAT %s\n", nodeDir, outcome(node));
+  std::printf("%s\\NODE.DAT %s\n", nodeDir, outcome(record));
+  return 0;
+}
+
+int showCommand(int argc, char** argv) {
+  if (argc != 2) return usage(argv[0]);
+  if (!takeDirectory(nodeDir, argv[1]) || !nodeFileThere("SYSDAT2.DAT") || !nodeFileThere("NODE.DAT")) return 1;
+  sysdat2.open();
+  sysdat2.checkCount(1);
+  sysdat2.read(1);
+  sysdat2.close();
+  nodeDat.open();
+  nodeDat.checkCount(1);
+  nodeDat.read(1);
+  nodeDat.close();
+  std::printf("node: %u\n", unsigned(nodeDat.data.nodeId));
+  std::printf("page bell: %s\n", nodeFlag(nodeDat.data, pageBell) ? "on" : "off");
+  std::printf("main directory: %.80s\n", sysdat2.data.mainDirectory);
+  return 0;
+}
+
+int pageBellCommand(int argc, char** argv) {
+  if (argc != 3 || (strcasecmp(argv[2], "on") != 0 && strcasecmp(argv[2], "off") != 0)) return usage(argv[0]);
+  bool on = strcasecmp(argv[2], "on") == 0;
+  if (!takeDirectory(nodeDir, argv[1]) || !nodeFileThere("NODE.DAT")) return 1;
+  detectShare();
+  nodeDat.open();
+  nodeDat.checkCount(1);
+  // One locked read-modify-write, so a change made meanwhile by the BBS is kept.
+  keepLock = 1;
+  if (!nodeDat.read(1)) {
+    keepLock = 0;
+    nodeDat.close();
+    return fail("cannot read NODE.DAT in %s", nodeDir);
+  }
+  setNodeFlag(nodeDat.data, pageBell, on);
+  clearBits(nodeDat.data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof nodeDat.data.nodeFlags));
+  std::memset(nodeDat.data.reserved, 0, sizeof nodeDat.data.reserved);
+  int written = nodeDat.write(1);
+  nodeDat.close();
+  if (!written) return fail("cannot write NODE.DAT in %s", nodeDir);
+  std::printf("page bell: %s\n", on ? "on" : "off");
+  return 0;
+}
