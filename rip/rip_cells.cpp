@@ -62,6 +62,27 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
     rows[r] = (bits << (16 - shift)) & cellMask;
   }
 
+  if (shift == 0 && f.width % 8 == 0) {
+    // Whole bytes need no latches: the planes that take the same bits (none,
+    // all, the glyph, its inverse) are written together under one map mask.
+    // Between cells the bit mask is always 0xFF.
+    const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
+                               uint8_t(bg & ~fg)};
+    for (int g = 0; g < 4; ++g) {
+      if (groups[g] == 0) continue;
+      mapMask(groups[g]);
+      for (int k = 0; k < f.width / 8; ++k)
+        for (int r = 0; r < f.height; ++r) {
+          uint8_t bits = uint8_t(rows[r] >> (24 - 8 * k));
+          uint8_t value = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
+          egaWrite(uint16_t(base + k + r * kStride), value);
+        }
+    }
+    mapMask(0x0F);
+    return;
+  }
+
+  // A cell that shares bytes with its neighbours: three latched passes.
   for (int k = 0; k < 3; ++k) {
     uint8_t mask = uint8_t(cellMask >> (24 - 8 * k));
     if (mask == 0) continue;
