@@ -3,9 +3,7 @@
 
 namespace host {
 
-// Consoles whose back end is not linked into this build are refused by name.
-[[gnu::weak]] std::unique_ptr<pc::Console> makeTtyConsole();
-[[gnu::weak]] std::unique_ptr<pc::Console> makeUnixConsole(const std::string& path);
+// Not every build has a window console.
 [[gnu::weak]] std::unique_ptr<pc::Console> makeWindowConsole();
 
 namespace {
@@ -22,9 +20,9 @@ class NoConsole : public pc::Console {
 
 std::unique_ptr<pc::Console> makeConsole(const std::string& spec) {
   if (spec == "none") return std::make_unique<NoConsole>();
-  if (spec == "tty" && makeTtyConsole) return makeTtyConsole();
+  if (spec == "tty") return makeTtyConsole();
   if (spec == "window" && makeWindowConsole) return makeWindowConsole();
-  if (spec.rfind("unix:", 0) == 0 && makeUnixConsole) return makeUnixConsole(spec.substr(5));
+  if (spec.rfind("unix:", 0) == 0) return makeUnixConsole(spec.substr(5));
   throw UsageError("unknown console: " + spec);
 }
 
