@@ -4,6 +4,7 @@
 #include "door/startup.h"
 #include "pc/dosfile.h"
 #include "pc/runtime.h"
+#include "rip/rip_emulator.h"
 #include "screen/emulator.h"
 #include "screen/multitasker.h"
 #include "screen/screen.h"
@@ -12,8 +13,10 @@ namespace {
 
 void createEmulator() {
   statusLineRedraw = drawStatusLine;
-  if (session.displayMode == DISPLAY_FULLRIP) startupFatal("ERROR: FULLRIP display is not available!");
-  session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
+  if (session.displayMode == DISPLAY_FULLRIP)
+    session.emulator = std::make_unique<RIPEMULATORCLASS>();
+  else
+    session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
   session.emulator->start();
 }
 
