@@ -153,6 +153,10 @@ class Uart : public PortDevice, public Pollable {
     lastReceived_ = rxFifo_.front();
     rxFifo_.pop_front();
     refill();
+    // Reading the buffer restarts the chip's time-out: its interrupt output
+    // falls and rises again while data remains, a fresh edge for the 8259,
+    // so bytes a handler leaves behind are taken at the next interrupt.
+    lowerIrq();
     return lastReceived_;
   }
 
@@ -165,6 +169,7 @@ class Uart : public PortDevice, public Pollable {
       l->write(&value, 1);
     }
     // The byte leaves at once, so the holding register is empty again.
+    lowerIrq();
     threPending_ = true;
   }
 
@@ -272,6 +277,12 @@ class Uart : public PortDevice, public Pollable {
     waiting_ = true;
     idle(kSpinWaitMs);
     waiting_ = false;
+  }
+
+  void lowerIrq() {
+    if (!irqLevel_) return;
+    irqLevel_ = false;
+    setIrq(irq_, false);
   }
 
   void updateIrq() {
