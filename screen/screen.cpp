@@ -1,0 +1,234 @@
+// Text screen primitives: video memory written directly, the hardware cursor
+// and the keyboard through the BIOS.
+#include "screen/screen.h"
+
+#include <cstring>
+
+#include "pc/dos.h"
+
+int16_t currentFgColor = 7;
+int16_t currentBgColor = 0;
+
+namespace {
+
+constexpr uint16_t cgaStatus = 0x3DA, cgaModeControl = 0x3D8;
+constexpr uint8_t cgaBlanked = 0x25;
+constexpr int rowBytes = 160;
+
+uint16_t videoSegment = 0xB800;
+int16_t directWrite = 1;
+int16_t savedStart = -1;
+int16_t savedEnd = -1;
+
+uint8_t* cellAt(int16_t row, int16_t column) {
+  return MK_FP(videoSegment, uint16_t((row - 1) * rowBytes + (column - 1) * 2));
+}
+
+int16_t videoMode() {
+  REGS r{};
+  r.h.ah = 0x0F;
+  int86(0x10, &r, &r);
+  return r.h.al;
+}
+
+// On a CGA, block copies blank the display for their length instead of
+// waiting for a retrace per cell.
+void blockBegin() {
+  if (directWrite) return;
+  while (!(inportb(cgaStatus) & 0x08)) {
+  }
+  outportb(cgaModeControl, cgaBlanked);
+}
+
+void blockEnd() {
+  if (!directWrite) outportb(cgaModeControl, peekb(0x40, 0x65));
+}
+
+// A single cell is written inside one horizontal retrace.
+void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+  if (!directWrite) {
+    disable();
+    while (inportb(cgaStatus) & 0x01) {
+    }
+    while (!(inportb(cgaStatus) & 0x01)) {
+    }
+  }
+  at[0] = uint8_t(character);
+  if (!keepAttribute) at[1] = uint8_t(attribute);
+  if (!directWrite) enable();
+}
+
+void readShape() {
+  if (savedStart != -1 || savedEnd != -1) return;
+  REGS r{};
+  r.h.ah = 0x03;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  savedStart = r.h.ch;
+  savedEnd = r.h.cl;
+}
+
+void setShape(uint8_t start, uint8_t end) {
+  REGS r{};
+  r.h.ah = 0x01;
+  r.h.ch = start;
+  r.h.cl = end;
+  int86(0x10, &r, &r);
+}
+
+}  // namespace
+
+void scrInit() {
+  int16_t mode = videoMode();
+  if (mode != 2 && mode != 3 && mode != 7) {
+    REGS r{};
+    r.h.ah = 0x00;
+    r.h.al = 3;
+    int86(0x10, &r, &r);
+  }
+  REGS r{};
+  r.h.ah = 0x05;
+  r.h.al = 0;
+  int86(0x10, &r, &r);
+
+  r = REGS{};
+  r.h.ah = 0x12;
+  r.h.bl = 0x10;
+  int86(0x10, &r, &r);
+  if (r.h.bl == 0x10) {
+    if (videoMode() == 7) videoSegment = 0xB000;
+    else directWrite = 0;
+  }
+}
+
+void scrFill(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t character, int16_t attribute) {
+  blockBegin();
+  uint8_t ch = uint8_t(character), attr = uint8_t(attribute);
+  for (int16_t row = top; row <= bottom; ++row) {
+    uint8_t* at = cellAt(row, left);
+    for (int16_t column = left; column <= right; ++column, at += 2) {
+      at[0] = ch;
+      at[1] = attr;
+    }
+  }
+  blockEnd();
+}
+
+void scrPutCell(int16_t row, int16_t column, int16_t character, int16_t attribute) {
+  writeCell(cellAt(row, column), character, attribute, false);
+}
+
+void scrSave(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t* buffer) {
+  blockBegin();
+  size_t width = size_t(right - left + 1) * 2;
+  for (int16_t row = top; row <= bottom; ++row, buffer += width) std::memcpy(buffer, cellAt(row, left), width);
+  blockEnd();
+}
+
+void scrRestore(int16_t top, int16_t left, int16_t bottom, int16_t right, const uint8_t* buffer) {
+  blockBegin();
+  size_t width = size_t(right - left + 1) * 2;
+  for (int16_t row = top; row <= bottom; ++row, buffer += width) std::memcpy(cellAt(row, left), buffer, width);
+  blockEnd();
+}
+
+void scrMove(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t destRow, int16_t destColumn) {
+  blockBegin();
+  size_t width = size_t(right - left + 1) * 2;
+  int16_t rows = int16_t(bottom - top + 1);
+  // Moving towards higher addresses, the last rows go first so that no
+  // source row is overwritten before it has been copied.
+  if (cellAt(destRow, destColumn) > cellAt(top, left)) {
+    for (int16_t i = int16_t(rows - 1); i >= 0; --i)
+      std::memmove(cellAt(int16_t(destRow + i), destColumn), cellAt(int16_t(top + i), left), width);
+  } else {
+    for (int16_t i = 0; i < rows; ++i)
+      std::memmove(cellAt(int16_t(destRow + i), destColumn), cellAt(int16_t(top + i), left), width);
+  }
+  blockEnd();
+}
+
+void scrPutString(int16_t row, int16_t column, const char* text) {
+  for (uint8_t* at = cellAt(row, column); *text; ++text, at += 2) writeCell(at, uint8_t(*text), 0, true);
+}
+
+int16_t scrTty(int16_t character) {
+  int16_t row = cursorRow(), column = cursorCol();
+  switch (character) {
+    case 8:
+      if (column > 1) cursorMove(row, int16_t(column - 1));
+      else if (row > 1) cursorMove(int16_t(row - 1), 80);
+      break;
+    case 10:
+      if (row == 23) {
+        scrMove(2, 1, 23, 80, 1, 1);
+        scrFill(23, 1, 23, 80, 32, 7);
+      } else {
+        cursorMove(int16_t(row + 1), column);
+      }
+      break;
+    case 13:
+      cursorMove(row, 1);
+      break;
+    default:
+      scrPutCell(row, column, character, int16_t((currentBgColor << 4) | currentFgColor));
+      if (column == 80) {
+        scrTty(13);
+        scrTty(10);
+      } else {
+        cursorMove(row, int16_t(column + 1));
+      }
+  }
+  return character;
+}
+
+int16_t kbdHit() {
+  REGS r{};
+  r.h.ah = 0x01;
+  int86(0x16, &r, &r);
+  return (r.x.flags & 0x40) ? 0 : 1;
+}
+
+int16_t kbdGetKey() {
+  while (!kbdHit()) {
+  }
+  REGS r{};
+  r.h.ah = 0x00;
+  int86(0x16, &r, &r);
+  return r.h.al ? int16_t(r.h.al) : int16_t(256 + r.h.ah);
+}
+
+void cursorOff() {
+  readShape();
+  setShape(0x20, 0x00);
+}
+
+void cursorOn() {
+  readShape();
+  setShape(uint8_t(savedStart), uint8_t(savedEnd));
+}
+
+void cursorMove(int16_t row, int16_t column) {
+  REGS r{};
+  r.h.ah = 0x02;
+  r.h.bh = 0;
+  r.h.dh = uint8_t(row - 1);
+  r.h.dl = uint8_t(column - 1);
+  int86(0x10, &r, &r);
+}
+
+int16_t cursorRow() {
+  REGS r{};
+  r.h.ah = 0x03;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  return int16_t(r.h.dh + 1);
+}
+
+int16_t cursorCol() {
+  REGS r{};
+  r.h.ah = 0x03;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  return int16_t(r.h.dl + 1);
+}
