@@ -1,0 +1,55 @@
+// A booted machine with a small TriBBS tree at C:\BBS, the data layer
+// started on it, and host-side access to the files for the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "bbsdata/bbs_data.h"
+#include "pc/machine.h"
+#include "tests/support/sim.h"
+
+namespace bbsdata_test {
+
+class BbsDataTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (machine) return;
+    machine = new sim::Machine(sim::bootMachine());
+    root = std::filesystem::path(machine->cDrive) / "BBS";
+    std::filesystem::create_directories(root / "MWORK");
+    writeHost("SYSDAT1.DAT", std::string(4096, '\0'));
+    writeHost("MWORK/MCONF.DAT", std::string(10 * 1024, '\0'));
+    std::strcpy(mainDir, "C:\\BBS");
+    std::strcpy(nodeDir, "C:\\BBS\\NODE1");
+    openBbsData();
+  }
+
+  // The guest's buffered writes go to the files first, so that none lands
+  // in a file the test is about to replace or read.
+  static void flushGuest() {
+    for (DOSFILE* stream : {usersIdx.stream, aliasIdx.stream, usersDat.stream, usersSpm.stream, msgHdr.stream,
+                            whosonDat.stream})
+      if (stream) dosFflush(stream);
+  }
+  static void writeHost(const std::string& name, const std::string& bytes) {
+    flushGuest();
+    std::ofstream(root / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string readHost(const std::string& name) {
+    flushGuest();
+    std::ifstream in(root / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static inline sim::Machine* machine = nullptr;
+  static inline std::filesystem::path root;
+};
+
+}  // namespace bbsdata_test
