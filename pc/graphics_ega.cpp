@@ -1,5 +1,7 @@
 #include "pc/graphics_ega.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "pc/graphics_canvas.h"
@@ -17,6 +19,30 @@ uint8_t aluOp(uint8_t function, uint8_t data, uint8_t latch) {
     case 3: return uint8_t(data ^ latch);
     default: return data;
   }
+}
+
+// Eight pixels of the frame buffer (one byte each, the leftmost first) as one
+// word: plane bits move between a byte of video memory and the eight pixels
+// with a multiply and a table instead of a loop per pixel.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+
+// Byte i of the result is bit 7 - i of b.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+  std::array<uint64_t, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i)
+      if (b & (0x80 >> i)) t[size_t(b)] |= uint64_t(1) << (8 * i);
+  return t;
+}();
+
+// Bit 7 - i of the result is bit 0 of byte i of x (x holds only those bits).
+uint8_t gather(uint64_t x) { return uint8_t((x * 0x8040201008040201ull) >> 56); }
+
+uint64_t load(const uint8_t* px) {
+  uint64_t v;
+  std::memcpy(&v, px, 8);
+  return v;
 }
 
 uint8_t rotateRight(uint8_t v, int n) {
@@ -40,11 +66,8 @@ bool EgaPlanes::inMemory(uint32_t offset) const {
 }
 
 void EgaPlanes::loadLatches(uint32_t offset) {
-  const uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
-  std::memset(latch_, 0, sizeof latch_);
-  for (int i = 0; i < 8; ++i)
-    for (int plane = 0; plane < 4; ++plane)
-      if ((px[i] >> plane) & 1) latch_[plane] |= uint8_t(0x80 >> i);
+  uint64_t v = load(canvas_.pixels() + size_t(offset) * 8);
+  for (int plane = 0; plane < 4; ++plane) latch_[plane] = gather((v >> plane) & kLowBits);
 }
 
 uint8_t EgaPlanes::read(uint32_t offset) {
@@ -90,14 +113,10 @@ void EgaPlanes::write(uint32_t offset, uint8_t value) {
     planes[plane] = uint8_t((aluOp(function, data, latch_[plane]) & m) | (latch_[plane] & ~m));
   }
   uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
-  for (int i = 0; i < 8; ++i) {
-    uint8_t bit = uint8_t(0x80 >> i), c = px[i];
-    for (int plane = 0; plane < 4; ++plane) {
-      if (!((mapMask_ >> plane) & 1)) continue;
-      c = uint8_t((planes[plane] & bit) ? c | (1 << plane) : c & ~(1 << plane));
-    }
-    px[i] = c;
-  }
+  uint64_t v = load(px) & (kLowBits * uint64_t(~mapMask_ & 0x0F));
+  for (int plane = 0; plane < 4; ++plane)
+    if ((mapMask_ >> plane) & 1) v |= kSpread[planes[plane]] << plane;
+  std::memcpy(px, &v, 8);
 }
 
 uint8_t EgaPlanes::in(uint16_t port) {

@@ -25,12 +25,16 @@ Mouse& mouse() {
   return m;
 }
 
+// Moves up to the next change of the buttons and no further: a press and
+// its release that arrive between two polls are then seen one poll each, so
+// a quick click is not lost to a program that looks at the button state.
 void takeEvents() {
   Mouse& m = mouse();
   Console* c = console();
   if (!c) return;
   MouseEvent e;
-  while (c->readMouse(e)) {
+  unsigned before = m.buttons;
+  while (m.buttons == before && c->readMouse(e)) {
     m.x = std::clamp(e.x, 0, kWidth - 1);
     m.y = std::clamp(e.y, 0, kHeight - 1);
     m.buttons = e.buttons & 7;
@@ -39,13 +43,14 @@ void takeEvents() {
 
 bool service(REGS& regs, SREGS&) {
   Mouse& m = mouse();
+  MouseEvent discarded;
   switch (regs.x.ax) {
     case 0:
       if (!m.present) {
         regs.x.ax = 0;
         return true;
       }
-      takeEvents();  // what happened before the reset is gone
+      while (console() && console()->readMouse(discarded)) {}  // what came before the reset is gone
       m = Mouse{true};
       regs.x.ax = 0xFFFF;
       regs.x.bx = 3;

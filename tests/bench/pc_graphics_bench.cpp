@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc/graphics_canvas.h"
+#include "pc/graphics_ega.h"
 
 namespace {
 
@@ -63,6 +64,24 @@ void BM_FloodFillFullScreen(benchmark::State& state) {
   state.counters["fills/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FloodFillFullScreen);
+
+// A latched read and a write of planar video memory, as text cells and
+// scrolling use them.
+void BM_PlanarReadWrite(benchmark::State& state) {
+  pc::Canvas c(640, 350);
+  pc::EgaPlanes planes(c);
+  planes.reset();
+  planes.out(0x3CE, 5);
+  planes.out(0x3CF, uint8_t(state.range(0)));  // write mode
+  uint32_t offset = 0;
+  for (auto _ : state) {
+    planes.read(offset);
+    planes.write((offset + 640) % 28000, 0x5A);
+    offset = (offset + 1) % 28000;
+  }
+  state.counters["pairs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlanarReadWrite)->Arg(0)->Arg(1);
 
 }  // namespace
 

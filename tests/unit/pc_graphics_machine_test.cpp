@@ -2,6 +2,7 @@
 // through the EGA ports, and the mouse driver on interrupt 33h.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -229,6 +230,25 @@ TEST_F(GraphicsMachine, MousePositionAndButtonsComeFromTheConsole) {
   EXPECT_EQ(r.x.cx, 639);
   EXPECT_EQ(r.x.dx, 0);
   EXPECT_EQ(r.x.bx, 6);
+}
+
+TEST_F(GraphicsMachine, AQuickClickIsSeenPressedAtOnePollAndReleasedAtTheNext) {
+  pc::setMousePresent(true);
+  REGS r{};
+  r.x.ax = 0;
+  machine.console->mouse({1, 1, 0});  // before the reset: dropped
+  int86(0x33, &r, &r);
+  for (pc::MouseEvent e : {pc::MouseEvent{10, 10, 0}, {30, 40, 1}, {31, 41, 1}, {32, 42, 0}, {50, 60, 0}})
+    machine.console->mouse(e);
+  auto poll = [&] {
+    r.x.ax = 3;
+    int86(0x33, &r, &r);
+    return std::array<int, 3>{r.x.cx, r.x.dx, r.x.bx};
+  };
+  EXPECT_EQ(poll(), (std::array<int, 3>{30, 40, 1}));
+  EXPECT_EQ(poll(), (std::array<int, 3>{32, 42, 0}));
+  EXPECT_EQ(poll(), (std::array<int, 3>{50, 60, 0}));
+  EXPECT_EQ(poll(), (std::array<int, 3>{50, 60, 0}));
 }
 
 TEST_F(GraphicsMachine, ThePointerShowsOnlyWhenShownMoreOftenThanHidden) {
