@@ -3,9 +3,6 @@
 
 namespace host {
 
-// Not every build has a window console.
-[[gnu::weak]] std::unique_ptr<pc::Console> makeWindowConsole();
-
 namespace {
 
 // No sysop console: the screen is kept in memory only and no key ever comes.
@@ -21,7 +18,7 @@ class NoConsole : public pc::Console {
 std::unique_ptr<pc::Console> makeConsole(const std::string& spec) {
   if (spec == "none") return std::make_unique<NoConsole>();
   if (spec == "tty") return makeTtyConsole();
-  if (spec == "window" && makeWindowConsole) return makeWindowConsole();
+  if (spec == "window") return makeWindowConsole();
   if (spec.rfind("unix:", 0) == 0) return makeUnixConsole(spec.substr(5));
   throw UsageError("unknown console: " + spec);
 }

@@ -16,10 +16,6 @@
 
 namespace pc {
 
-// A device whose model is not linked in is simply absent.
-[[gnu::weak]] void bootVideo();
-[[gnu::weak]] void bootKeyboard();
-[[gnu::weak]] void bootMultiplex();
 
 namespace {
 
@@ -289,7 +285,7 @@ void boot() {
   updateTicks();
   for (void (*device)() : {bootVideo, bootKeyboard, bootMultiplex, bootDosFiles, bootSpeaker, bootUart,
                            bootFossil, bootGraphics, bootMouse})
-    if (device) device();
+    device();
 }
 
 }  // namespace pc

@@ -1,4 +1,6 @@
 // rezadi: the paging door on the machine of pc/, with Linux back ends.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 #include "host/host.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
+#include "pc/con.h"
 #include "pc/machine.h"
 
 namespace {
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
   }
 
   host::installSignalHandlers();
+  // CON's copy on standard error, unless that is the sysop's terminal anyway.
+  pc::setConCopy(isatty(STDERR_FILENO) ? nullptr : stderr);
   pc::boot();
   // The door sees the program name and the configuration path as on DOS.
   std::vector<char*> doorArgv;
