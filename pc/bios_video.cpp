@@ -1,6 +1,7 @@
 // The video BIOS (interrupt 10h) over 80 x 25 text video memory, with its
 // state in the BIOS data area where DOS programs expect it, and the screen
-// source the consoles show.
+// source the consoles show. The adapter's cursor is the active page's cursor
+// word in the data area, so a program that keeps that word itself moves it.
 #include <cstring>
 
 #include "pc/dos.h"

@@ -20,8 +20,20 @@ int16_t directWrite = 1;
 int16_t savedStart = -1;
 int16_t savedEnd = -1;
 
+// Far pointers to video memory and to the BIOS's page-0 cursor word
+// (0040:0050 column, 0040:0051 row), which the adapter's cursor follows.
+// Every character moves the cursor, so it is written there directly.
+uint8_t* video = nullptr;
+uint8_t* cursorWord = nullptr;
+
 uint8_t* cellAt(int16_t row, int16_t column) {
-  return MK_FP(videoSegment, uint16_t((row - 1) * rowBytes + (column - 1) * 2));
+  if (!video) video = MK_FP(videoSegment, 0);
+  return video + (row - 1) * rowBytes + (column - 1) * 2;
+}
+
+uint8_t* cursor() {
+  if (!cursorWord) cursorWord = MK_FP(0x40, 0x50);
+  return cursorWord;
 }
 
 int16_t videoMode() {
@@ -99,6 +111,7 @@ void scrInit() {
     if (videoMode() == 7) videoSegment = 0xB000;
     else directWrite = 0;
   }
+  video = MK_FP(videoSegment, 0);
 }
 
 void scrFill(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t character, int16_t attribute) {
@@ -209,26 +222,10 @@ void cursorOn() {
 }
 
 void cursorMove(int16_t row, int16_t column) {
-  REGS r{};
-  r.h.ah = 0x02;
-  r.h.bh = 0;
-  r.h.dh = uint8_t(row - 1);
-  r.h.dl = uint8_t(column - 1);
-  int86(0x10, &r, &r);
+  cursor()[0] = uint8_t(column - 1);
+  cursor()[1] = uint8_t(row - 1);
 }
 
-int16_t cursorRow() {
-  REGS r{};
-  r.h.ah = 0x03;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  return int16_t(r.h.dh + 1);
-}
+int16_t cursorRow() { return int16_t(cursor()[1] + 1); }
 
-int16_t cursorCol() {
-  REGS r{};
-  r.h.ah = 0x03;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  return int16_t(r.h.dl + 1);
-}
+int16_t cursorCol() { return int16_t(cursor()[0] + 1); }
