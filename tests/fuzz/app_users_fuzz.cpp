@@ -1,0 +1,31 @@
+// REZADI.DAT from arbitrary bytes: the list stays inside its 41 slots, every
+// slot a text of at most 80 characters, and the list screen shows it (unless
+// the names carry control codes, which the terminal obeys like any text's).
+#include <algorithm>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/authorized_users.h"
+#include "tests/fuzz/app_fuzz.h"
+
+namespace {
+
+void loadCheckAndShow() {
+  loadAuthorizedUsers();
+  checkAuthorized();
+  showUserList();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  app_fuzz::writeDoorFile("REZADI.DAT", data, size);
+  bool plain = std::none_of(data, data + size, [](uint8_t c) { return c < 32 && c != '\r' && c != '\n'; });
+  std::vector<std::string> screens;
+  if (plain) screens.push_back("<--------- User Name(s) -------->");
+  if (app_fuzz::run(loadCheckAndShow, screens)) std::abort();
+  if (userCount < 0 || userCount > userSlots - 1 || namesRead < 0 || namesRead > userSlots) std::abort();
+  for (const auto& slot : userList)
+    if (strnlen(slot, sizeof slot) > 80) std::abort();
+  return 0;
+}
