@@ -1,0 +1,72 @@
+"""Alt+D with the tty console in a real terminal (tmux): the sysop's shell
+runs on the terminal in its normal mode, and after EXIT the door's screen
+comes back and the door goes on."""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support as e2e  # noqa: E402
+
+
+class DosShell(unittest.TestCase):
+    def setUp(self):
+        if not shutil.which("tmux"):
+            self.skipTest("tmux is not installed")
+        self.root = e2e.example_tree()
+        self.socket = os.path.join(self.root, "tmux.socket")
+        self.session = "door"
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True, capture_output=True,
+                              text=True).stdout
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", self.session)
+
+    def wait_for(self, text, timeout=20.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            shown = self.screen()
+            if text in shown:
+                return shown
+            time.sleep(0.1)
+        self.fail("timed out waiting for %r; the terminal shows:\n%s" % (text, self.screen()))
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", self.session, *keys)
+
+    def test_shell_runs_on_the_terminal_and_the_door_comes_back(self):
+        bbs = os.path.join(self.root, "bbs")
+        door = [os.path.abspath(e2e.REZADI), "--console=tty", "--speaker=none", "--com1=none",
+                "--drive=C:" + bbs, "REZADI.CFG", "LOCAL"]
+        command = "cd %s && %s; echo door-exit=$?; sleep 60" % (
+            shlex.quote(os.path.join(bbs, "door")), " ".join(shlex.quote(a) for a in door))
+        self.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25",
+                  "env", "SHELL=/bin/sh", "PS1=sysop-shell$ ", "TERM=xterm", "sh", "-c", command)
+
+        self.wait_for("Please enter your name")
+        self.keys("John Smith", "Enter")
+        self.wait_for("Press Any Key To Continue")
+
+        self.keys("M-d")
+        self.wait_for("sysop-shell$")
+        self.keys("echo h''i from the shell; exit", "Enter")
+        shown = self.wait_for("Compile Date")
+        self.assertIn("Press Any Key To Continue", shown)
+        self.assertNotIn("sysop-shell$", shown)
+
+        self.keys("F9")
+        self.wait_for("door-exit=0")
+
+
+if __name__ == "__main__":
+    unittest.main()
