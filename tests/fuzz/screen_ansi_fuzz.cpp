@@ -1,0 +1,59 @@
+// The ANSI emulator on arbitrary bytes: after every byte the cursor is inside
+// rows 1-23 and columns 1-80, and no memory outside the text page (and the
+// BIOS cursor word, and the tick count a beep's delay moves) has changed.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pc/devices.h"
+#include "pc/dos.h"
+#include "screen/emulator.h"
+#include "screen/screen.h"
+#include "tests/support/sim.h"
+
+namespace {
+
+constexpr uint32_t kMemory = 0x100000;
+constexpr uint32_t kTextPage = 0xB8000, kTextBytes = 4000;
+constexpr uint32_t kCursorWord = 0x450, kTicks = 0x46C, kTicksEnd = 0x471;
+
+bool mayChange(uint32_t at) {
+  return (at >= kTextPage && at < kTextPage + kTextBytes) || at == kCursorWord || at == kCursorWord + 1 ||
+         (at >= kTicks && at < kTicksEnd);
+}
+
+void fail(const char* what, uint32_t a, uint32_t b) {
+  std::fprintf(stderr, "%s (%u, %u)\n", what, a, b);
+  std::abort();
+}
+
+const uint8_t* memory() {
+  static const uint8_t* m = [] {
+    sim::bootMachine();
+    pc::bootVideo();
+    scrInit();
+    return MK_FP(0, 0);
+  }();
+  return m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* m = memory();
+  std::vector<uint8_t> before(m, m + kMemory);
+  TDANSIEMULATORCLASS emulator;
+  for (size_t i = 0; i < size; ++i) {
+    emulator.putChar(int16_t(data[i]));
+    int16_t row = cursorRow(), col = cursorCol();
+    if (row < 1 || row > 23 || col < 1 || col > 80) fail("cursor outside the text area", uint32_t(row), uint32_t(col));
+    // The next page of video memory is the nearest thing a stray write would hit.
+    for (uint32_t at = kTextPage + kTextBytes; at < kTextPage + 0x1000; ++at)
+      if (m[at] != before[at]) fail("write past the text page", at, uint32_t(i));
+  }
+  for (uint32_t at = 0; at < kMemory; ++at)
+    if (m[at] != before[at] && !mayChange(at)) fail("memory changed outside video memory", at, uint32_t(size));
+  return 0;
+}
