@@ -391,7 +391,8 @@ void rtExit(int code) {
   for (auto& line : mc.lines)
     if (line) line->flush();
   for (auto& s : mc.speakers) s->close();
-  if (mc.console) mc.console->close(mc.conTranscript);
+  // A normal end leaves nothing worth reading; a failure shows what CON said.
+  if (mc.console) mc.console->close(code == 0 ? std::string_view() : std::string_view(mc.conTranscript));
   mc.processExit(code);
   std::abort();  // a process exit hook must not return
 }

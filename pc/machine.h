@@ -69,8 +69,9 @@ class Console : public Waitable {
   // True once no key will ever come again (a scripted keyboard that ran dry,
   // a closed terminal), so line input can give up instead of waiting.
   virtual bool endOfInput() const { return false; }
-  // The program ends; conTranscript is what CON printed since the local
-  // screen was last cleared, shown after the screen is given back.
+  // The program ends; after a failure (exit code not 0) conTranscript is what
+  // CON printed since the text mode was last set, to show once the screen is
+  // given back (empty after a normal end).
   virtual void close(std::string_view /*conTranscript*/) {}
 };
 
