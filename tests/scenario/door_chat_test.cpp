@@ -38,18 +38,8 @@ void typeAt(Script& s, int second, const std::string& text) {
   for (unsigned char c : text) s.keys.push_back({second, uint16_t(c == '\r' ? 0x1C0D : c)});
 }
 
-// The caller's screen after the first bytes sent (up to, not including, the
-// first occurrence of marker) and just before the shutdown's clear.
-CallerScreen callerBefore(const Result& r, const std::string& marker) {
-  CallerScreen s;
-  s.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.find(marker)));
-  return s;
-}
-CallerScreen callerAtEnd(const Result& r) {
-  CallerScreen s;
-  s.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.rfind("\x1b[2J")));
-  return s;
-}
+using scenario::callerAtEnd;
+using scenario::callerBefore;
 
 std::string rule(char fill, int from, int to) { return std::string(size_t(to - from + 1), fill); }
 
@@ -65,28 +55,14 @@ void expectSameLocal(const Frame& a, const Frame& b) {
   EXPECT_EQ(a.cursorCol, b.cursorCol);
 }
 
-// What a cell looks like: of a blank, only its background shows. (The local
-// emulator blanks in grey on black, a terminal in its current colours.)
-uint8_t looks(uint32_t ch, uint8_t attr) { return ch == ' ' ? attr & 0x70 : attr; }
-
 void expectSameCaller(const CallerScreen& a, const CallerScreen& b) {
   for (int r = 1; r <= 23; ++r)
     for (int c = 1; c <= (r == 23 ? 78 : 80); ++c) {
       ASSERT_EQ(a.ch(r, c), b.ch(r, c)) << r << "," << c;
-      ASSERT_EQ(looks(a.ch(r, c), a.attr(r, c)), looks(b.ch(r, c), b.attr(r, c))) << r << "," << c;
+      ASSERT_EQ(scenario::looks(a.ch(r, c), a.attr(r, c)), scenario::looks(b.ch(r, c), b.attr(r, c))) << r << "," << c;
     }
   EXPECT_EQ(a.cursorRow, b.cursorRow);
   EXPECT_EQ(a.cursorCol, b.cursorCol);
-}
-
-// Rows 1-23 of the local frame as the caller's terminal shows them.
-void expectCallerShows(const CallerScreen& caller, const Frame& local) {
-  for (int r = 1; r <= 23; ++r)
-    for (int c = 1; c <= 80; ++c) {
-      uint8_t ch = scenario::frameChar(local, r, c);
-      ASSERT_EQ(caller.ch(r, c), ch) << r << "," << c;
-      ASSERT_EQ(looks(ch, caller.attr(r, c)), looks(ch, scenario::frameAttr(local, r, c))) << r << "," << c;
-    }
 }
 
 TEST(SplitChat, DividerCursorsAndTheCallersFirstKey) {
@@ -109,7 +85,7 @@ TEST(SplitChat, DividerCursorsAndTheCallersFirstKey) {
   EXPECT_EQ(scenario::frameAttr(*typed, 12, 1), 0x0B);
   EXPECT_EQ(typed->cursorRow, 12);
   EXPECT_EQ(typed->cursorCol, 2);
-  expectCallerShows(callerAtEnd(r), *typed);
+  EXPECT_TRUE(scenario::callerShows(callerAtEnd(r), *typed));
 }
 
 TEST(SplitChat, TheEleventhSysopLineScrollsTheTopHalf) {
@@ -127,7 +103,7 @@ TEST(SplitChat, TheEleventhSysopLineScrollsTheTopHalf) {
   EXPECT_EQ(f->row(11).substr(32, 13), "[ Chat Mode ]");
   EXPECT_EQ(f->cursorRow, 5);
   EXPECT_EQ(f->cursorCol, 5);
-  expectCallerShows(callerAtEnd(r), *f);
+  EXPECT_TRUE(scenario::callerShows(callerAtEnd(r), *f));
 }
 
 TEST(SplitChat, AWordTypedAcrossColumn80MovesToTheNextRow) {
@@ -139,7 +115,7 @@ TEST(SplitChat, AWordTypedAcrossColumn80MovesToTheNextRow) {
   EXPECT_EQ(f->row(12), std::string(74, 'x') + std::string(6, ' '));
   EXPECT_EQ(f->row(13), "hello world" + std::string(69, ' '));
   EXPECT_EQ(scenario::frameAttr(*f, 13, 1), 0x0B);
-  expectCallerShows(callerAtEnd(r), *f);
+  EXPECT_TRUE(scenario::callerShows(callerAtEnd(r), *f));
 }
 
 TEST(SplitChat, EscFromTheCallerIsShownAndTheChatGoesOn) {

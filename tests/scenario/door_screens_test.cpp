@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "app/rip_scene.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -195,6 +196,73 @@ TEST(Screens, CallerWithoutAnsiIsRefusedAfterTheOfficeHours) {
   const Frame* title = r.frameBefore(5000);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->row(1).substr(0, 43), "Roreraz Sysop Paging Service (R)BBS Name : ");
+}
+
+// A remote ANSI caller (TRIBBS.SYS on COM1 at 2400) in the given display mode.
+Door remoteDoor(const std::string& displayMode) {
+  Door door;
+  door.config.displayMode = displayMode;
+  door.files["TRIBBS/NODE1/TRIBBS.SYS"] = scenario::Caller().tribbsSys();
+  door.args = {"REZADI.CFG"};
+  return door;
+}
+
+TEST(Screens, AnsiTitleArtLooksTheSameOnBothSides) {
+  Door door = remoteDoor("ANSI");
+  door.files["DOOR/REZADI.ANS"] =
+      "\x1b[2J\x1b[1;33;44m Welcome \x1b[0;36m\xC9\xCD\xCD\xBB\r\n"
+      "\x1b[5;10H\x1b[0;5;31;40mblinking red\x1b[12;70H\x1b[0;1;32mfar right\r\n"
+      "\x1b[3Bdown three\x1b[20;1H\x1b[0;37;41m on red \x1b[2A\x1b[4C up and on\r\n";
+  door.script = [](sim::Machine& m) { m.console->keyAt(m.clock->now() + 5000, scenario::KEY_F9); };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  const Frame* title = r.frameBefore(5000);
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->row(1).substr(0, 13), " Welcome \xC9\xCD\xCD\xBB");
+  EXPECT_TRUE(scenario::callerShows(scenario::callerAtEnd(r), *title));
+}
+
+// The wire carries LF CR where the text has LF.
+std::string onTheWire(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\n\r") : std::string(1, c);
+  return out;
+}
+
+TEST(Screens, RipCallerGetsTheResetAndTheSceneBeforeAnythingElse) {
+  Door door = remoteDoor("RIP");
+  door.script = [](sim::Machine& m) {
+    m.line[0]->sendAt(m.clock->now() + 200, "RIPSCRIP015400\r");
+    m.console->keyAt(m.clock->now() + 10000, scenario::KEY_F9);
+  };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  const std::string query = "\x1b[!\b \b\b \b\b \b";
+  ASSERT_EQ(r.callerBytes.rfind(query, 0), 0u);
+  std::string expected = query + "!|*\r\n" + onTheWire(ripScene) + "\a\x1b[2J";
+  EXPECT_EQ(r.callerBytes.substr(0, expected.size()), expected);
+  EXPECT_EQ(r.callerBytes.find(ripScene, expected.size()), std::string::npos) << "the scene goes once";
+  // The shutdown resets the RIP windows before it clears the screen.
+  std::string reset = "!|*\r\n\r";
+  EXPECT_EQ(r.callerBytes.rfind(reset) + reset.size(), r.callerBytes.rfind("\x1b[2J"));
+}
+
+TEST(Screens, AnsiCallerNeverGetsRipscrip) {
+  Door door = remoteDoor("ANSI");
+  door.script = [](sim::Machine& m) { m.console->keyAt(m.clock->now() + 5000, scenario::KEY_F9); };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.callerBytes.find("!|"), std::string::npos);
+  EXPECT_EQ(r.callerBytes.rfind("\a\x1b[2J", 0), 0u) << "the title's bell comes first";
+}
+
+TEST(Screens, RipDisplayFallsBackToAnsiWhenTheTerminalDoesNotAnswer) {
+  Door door = remoteDoor("RIP");
+  door.script = [](sim::Machine& m) { m.console->keyAt(m.clock->now() + 10000, scenario::KEY_F9); };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.callerBytes.find("!|"), std::string::npos);
+  EXPECT_NE(r.frameWith("Press Any Key To Continue"), nullptr);
 }
 
 }  // namespace

@@ -91,9 +91,8 @@ TEST(DosShell, InsideTheChatTheChatScreenComesBackAndTheChatGoesOn) {
   ASSERT_NE(title, nullptr);
   ASSERT_NE(end, nullptr);
   expectSameRows(*title, *end);
-  CallerScreen before, after;
-  before.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.find('\f')));
-  after.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.rfind("\x1b[2J")));
+  CallerScreen before = scenario::callerBefore(r, "\f");
+  CallerScreen after = scenario::callerAtEnd(r);
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(after.row(row).substr(0, 78), before.row(row).substr(0, 78)) << row;
   EXPECT_EQ(after.cursorRow, before.cursorRow);
   EXPECT_EQ(after.cursorCol, before.cursorCol);

@@ -297,6 +297,33 @@ const Frame* Result::frameBefore(uint64_t ms) const {
   return found;
 }
 
+uint8_t looks(uint32_t ch, uint8_t attr) { return ch == ' ' ? attr & 0x70 : attr; }
+
+::testing::AssertionResult callerShows(const CallerScreen& caller, const Frame& local, int lastRow) {
+  for (int r = 1; r <= lastRow; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      uint8_t ch = frameChar(local, r, c);
+      uint8_t want = looks(ch, frameAttr(local, r, c));
+      if (caller.ch(r, c) != ch || looks(caller.ch(r, c), caller.attr(r, c)) != want)
+        return ::testing::AssertionFailure()
+               << "row " << r << " column " << c << ": the caller has " << caller.ch(r, c) << " in "
+               << int(caller.attr(r, c)) << ", the local screen " << int(ch) << " in " << int(frameAttr(local, r, c));
+    }
+  return ::testing::AssertionSuccess();
+}
+
+CallerScreen callerBefore(const Result& r, std::string_view marker) {
+  CallerScreen s;
+  s.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.find(marker)));
+  return s;
+}
+
+CallerScreen callerAtEnd(const Result& r) {
+  CallerScreen s;
+  s.render(std::string_view(r.callerBytes).substr(0, r.callerBytes.rfind("\x1b[2J")));
+  return s;
+}
+
 uint8_t frameChar(const Frame& frame, int row, int column) {
   return uint8_t(frame.text[size_t(((row - 1) * 80 + (column - 1)) * 2)]);
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/sim.h"
 
 namespace scenario {
@@ -95,6 +97,13 @@ class CallerScreen {
 
 using Frame = sim::ScriptConsole::Frame;
 
+// What a cell looks like: of a blank, only the background shows (the local
+// emulator blanks in grey on black, a terminal in its current colours).
+uint8_t looks(uint32_t ch, uint8_t attr);
+
+// Rows 1 to lastRow of the caller's screen look like the local frame's.
+::testing::AssertionResult callerShows(const CallerScreen& caller, const Frame& local, int lastRow = 23);
+
 struct Result {
   int exitCode = -1;     // the door's exit code; -1 when it did not end through the exit
   std::string failure;   // why the child did not report (a crash, a hang)
@@ -115,6 +124,11 @@ struct Result {
 };
 
 Result run(const Door& door);
+
+// The caller's screen after the bytes before the first marker, and just before
+// the shutdown's clear at the end.
+CallerScreen callerBefore(const Result& r, std::string_view marker);
+CallerScreen callerAtEnd(const Result& r);
 
 // Character and attribute of a cell of a frame (1-based).
 uint8_t frameChar(const Frame& frame, int row, int column);
