@@ -1,0 +1,239 @@
+// The main menu's choices, its refusals, and the page as the speaker and
+// both screens show it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host/speakers.h"
+#include "tests/scenario/app_paging.h"
+#include "tests/unit/host_speaker_wav.h"
+
+namespace {
+
+using paging::Text;
+using paging::Visit;
+using scenario::Result;
+
+std::vector<Text> menuScreen(const std::string& node, const std::string& bell, bool available) {
+  std::vector<Text> t = paging::frame();
+  std::vector<Text> more = {
+      {25, 4, "Roreraz Sysop Paging Door (R)", 0x0B},
+      {33, 6, "The Test Board", 0x0B},  // column 40 less half its 14 characters
+      {36, 10, "MAIN MENU!", 0x0E},
+      {22, 12, "Page Bell Status For Node # ", 0x1F},
+      {50, 12, node + " ", 0x1C},
+      {51 + int(node.size()), 12, "is ", 0x1F},
+      {54 + int(node.size()), 12, bell + " ", 0x1C},
+      {55 + int(node.size() + bell.size()), 12, "! ", 0x1F},
+      {25, 15, "1. ", 0x0A},
+      {25, 17, "2. ", 0x0A},
+      {25, 19, "3. ", 0x0A},
+      {28, 15, "View Authorized Users", 0x0F},
+      {28, 17, "Page ", 0x0F},
+      {33, 17, "Sam Sysop ", 0x0A},
+      {43, 17, available ? "Available!" : "Not Available!", uint8_t(available ? 0x8C : 0x89)},
+      {28, 19, "Quit To: ", 0x0F},
+      {37, 19, "The Test Board", 0x0D},
+      {25, 21, "Selection ", 0x0B},
+      {35, 21, "[\xC4\xC4\x1A 1,2,3 \x1B\xC4\xC4]", 0x0F},
+  };
+  t.insert(t.end(), more.begin(), more.end());
+  return t;
+}
+
+TEST(MainMenu, TheMenuCellByCell) {
+  Visit v;
+  v.keys = "k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  const scenario::Frame* f = r.frameWith("MAIN MENU!");
+  ASSERT_NE(f, nullptr);
+  paging::expectScreen(*f, menuScreen("1", "Off", true));
+}
+
+TEST(MainMenu, APageBellOnANodeOfItsOwnNumber) {
+  Visit v;
+  v.users = "";
+  v.pageBell = true;
+  v.nodeId = 12;
+  v.hour = 20;  // out of hours: the bell does not open the hours
+  v.keys = "kk3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  const scenario::Frame* f = r.frameWith("MAIN MENU!");
+  ASSERT_NE(f, nullptr);
+  paging::expectScreen(*f, menuScreen("12", "On", false));
+}
+
+TEST(MainMenu, ThreeShowsTheClosingScreenAndEndsTheDoor) {
+  Visit v;
+  v.keys = "k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.frameWith("Thank You For Using "), nullptr);
+  EXPECT_TRUE(r.tones.empty());
+}
+
+class InvalidSelection : public ::testing::TestWithParam<char> {};
+
+TEST_P(InvalidSelection, BeepsFourTimesAndExplains) {
+  Visit v;
+  v.keys = std::string("k") + GetParam() + "k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(paging::tonesFrom(r, 0), paging::beeps(4, 850, 250));
+  const scenario::Frame* f = r.frameWith("You have made an INVALID SELECTION!");
+  ASSERT_NE(f, nullptr);
+  paging::expectScreen(*f, {
+                               {10, 10, "John ", 0x0F},
+                               {15, 10, "You have made an INVALID SELECTION!", 0x0C},
+                               {10, 12, "Please check the MAIN MENU for the correct option(s)", 0x0C},
+                               {30, 22, "Press Any Key To Continue", 0x07},
+                           });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InvalidSelection, ::testing::Values('a', 'Q', 'y', '4', '0', ' ', '\r'));
+
+TEST(MainMenu, OutsideTheHoursTwoShowsTheNoHoursScreenAgain) {
+  Visit v;
+  v.hour = 14;
+  v.keys = "kk2k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  int shown = 0;
+  bool before = false;
+  for (const scenario::Frame& f : r.frames) {
+    bool now = f.row(7).find("does not have ") != std::string::npos;
+    shown += now && !before;
+    before = now;
+  }
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(r.frameWith("like to do that?"), nullptr);
+}
+
+TEST(MainMenu, ACallerNotOnTheListIsToldSo) {
+  Visit v;
+  v.users = "Ann Lee\r\n";
+  v.keys = "k2k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  const scenario::Frame* f = r.frameWith("does not have you on the list of ");
+  ASSERT_NE(f, nullptr);
+  std::vector<Text> t = paging::frame();
+  std::vector<Text> more = {
+      {15, 5, "I am sorry ", 0x0F},
+      {26, 5, "John", 0x8C},
+      {30, 5, " but ", 0x0F},
+      {35, 5, "Sam Sysop", 0x8C},
+      {15, 7, "does not have you on the list of ", 0x0F},
+      {48, 7, "AUTHORIZED USERS!  ", 0x0A},
+      {15, 9, "Please select option number 1. from the ", 0x0F},
+      {15, 11, "MAIN MENU ", 0x0E},
+      {25, 11, "to view the list of ", 0x0F},
+      {45, 11, "AUTHORIZED USERS.", 0x0D},
+      {15, 13, "If there is a mistake then just leave me a message", 0x0F},
+      {15, 15, "and I will look into to it for you A.S.A.P!", 0x0F},
+      {15, 17, "Thank you for your interest in wanting to chat with me.", 0x0F},
+      {30, 22, "Press Any Key To Continue", 0x87},
+  };
+  t.insert(t.end(), more.begin(), more.end());
+  paging::expectScreen(*f, t);
+  EXPECT_TRUE(r.tones.empty());
+}
+
+class Refusal : public ::testing::TestWithParam<char> {};
+
+TEST_P(Refusal, AnythingButYIsNo) {
+  Visit v;
+  v.keys = std::string("k2") + GetParam() + "3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  const scenario::Frame* f = r.frameWith("like to do that?");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(paging::cells(*f, 7, 61, 6), "No... ");
+  EXPECT_EQ(scenario::frameAttr(*f, 7, 61), 0x8C);
+  EXPECT_TRUE(r.tones.empty());
+  EXPECT_EQ(r.frameWith("ATTENTION! "), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Refusal, ::testing::Values('n', 'N', 'x', '\r', '2'));
+
+// The sweep as the speaker reports it: changes only, so the 500 Hz that ends
+// one pass and begins the next is one entry of 100 ms.
+std::vector<std::pair<uint64_t, unsigned>> pageTones() {
+  std::vector<std::pair<uint64_t, unsigned>> out;
+  uint64_t ms = 0;
+  for (int k = 0; k < 15; ++k) {
+    for (unsigned hz = 500; hz <= 1000; hz += 50, ms += 50)
+      if (out.empty() || out.back().second != hz) out.push_back({ms, hz});
+    for (unsigned hz = 1000; hz >= 500; hz -= 50, ms += 50)
+      if (out.back().second != hz) out.push_back({ms, hz});
+  }
+  out.push_back({ms, 0});
+  return out;
+}
+
+class Page : public ::testing::TestWithParam<char> {};
+
+TEST_P(Page, FifteenSweepsAndFifteenDots) {
+  std::string wavPath = sim::makeTempDir() + "/page.wav";
+  Visit v;
+  v.keys = std::string("k2") + GetParam() + "3";
+  scenario::Door d = paging::door(v);
+  auto script = d.script;
+  d.script = [script, wavPath](sim::Machine& m) {
+    pc::addSpeaker(host::makeWavSpeaker(wavPath));
+    script(m);
+  };
+  Result r = scenario::run(d);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(paging::tonesFrom(r, 0), pageTones());
+  ASSERT_FALSE(r.tones.empty());
+  EXPECT_EQ(r.tones.back().ms - r.tones.front().ms, 16'500u);
+
+  const scenario::Frame* f = r.frameWith("Press the F10 key to drop to the chat mode.");
+  ASSERT_NE(f, nullptr);
+  std::vector<Text> t = paging::frame();
+  std::vector<Text> more = {
+      {20, 5, "You have chosen to page ", 0x0B},
+      {44, 5, "Sam Sysop.", 0x0A},
+      {20, 7, "Would you ", 0x0B},
+      {30, 7, "REALLY ", 0x8C},
+      {37, 7, "like to do that?  (N/y) ", 0x0B},
+      {61, 7, "Yes...", 0x8C},
+      {20, 11, "ATTENTION! ", 0x8C},
+      {31, 11, "Sam Sysop ", 0x0B},
+      {20, 13, "Press the F10 key to drop to the chat mode.", 0x0B},
+      {20, 15, "Paging ", 0x0B},
+      {27, 15, "Sam Sysop ", 0x0A},
+  };
+  t.insert(t.end(), more.begin(), more.end());
+  for (int k = 0; k < 15; ++k) t.push_back({39 + 2 * k, 15, ".", 0x0F});
+  paging::expectScreen(*f, t);
+
+  // The dots grow one a sweep.
+  for (int k = 1; k <= 15; ++k) {
+    const scenario::Frame* during = r.frameBefore(r.tones.front().ms + uint64_t(k) * 1100);
+    ASSERT_NE(during, nullptr);
+    std::string row = during->row(15);
+    EXPECT_EQ(std::count(row.begin() + 38, row.begin() + 67, '.'), k - 1) << "sweep " << k << ": " << row;
+  }
+
+  wav::File w = wav::decode(wavPath);
+  std::vector<unsigned> steps;
+  for (int k = 0; k < 15; ++k) {
+    for (unsigned hz = 500; hz <= 1000; hz += 50) steps.push_back(hz);
+    for (unsigned hz = 1000; hz >= 500; hz -= 50) steps.push_back(hz);
+  }
+  EXPECT_EQ(w.samples.size(), size_t(16'500u * w.rate / 1000));
+  wav::expectSteps(w, 0, steps, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Page, ::testing::Values('y', 'Y'));
+
+}  // namespace

@@ -1,0 +1,115 @@
+// A paging door run for the app's scenarios: the harness's BBS tree with the
+// node's page bell and number set as asked, the door's own files, a local
+// caller who types the given keys after the title screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.h"
+
+namespace paging {
+
+struct Visit {
+  std::string hours = "07:00\r\n13:00\r\n";  // REZADI.HRS
+  bool hoursFile = true;
+  std::string users = "John Smith\r\n";     // REZADI.DAT
+  bool usersFile = true;
+  int year = 2026, hour = 12, minute = 0;
+  bool pageBell = false;
+  uint16_t nodeId = 1;
+  std::string name = "John Smith";
+  std::string keys;  // after the title screen's key, 30 s apart
+};
+
+inline scenario::Door door(const Visit& v) {
+  scenario::Door d;
+  d.setup.year = v.year;
+  d.setup.hour = v.hour;
+  d.setup.minute = v.minute;
+  std::string& node = d.files["TRIBBS/NODE1/NODE.DAT"];
+  node.resize(4096, '\0');
+  node[159] = char(v.nodeId & 0xFF);
+  node[160] = char(v.nodeId >> 8);
+  node[179] = char(v.pageBell ? 0x40 : 0x00);
+  d.files["DOOR/REZADI.HRS"] = v.hours;
+  d.files["DOOR/REZADI.DAT"] = v.users;
+  if (!v.hoursFile) d.files.erase("DOOR/REZADI.HRS");
+  if (!v.usersFile) d.files.erase("DOOR/REZADI.DAT");
+  // Each key comes well after its screen is up and waiting, so that the
+  // screen is shown whole before the key takes it away.
+  std::string keys = "t" + v.keys;
+  std::string name = v.name;
+  d.script = [name, keys](sim::Machine& m) {
+    m.console->type(name + "\r");
+    for (size_t i = 0; i < keys.size(); ++i)
+      m.console->keyAt(m.clock->now() + 30'000 * (i + 1), uint8_t(keys[i]));
+  };
+  return d;
+}
+
+struct Text {
+  int column, row;
+  std::string text;
+  uint8_t attr;
+};
+
+// The frame as the local screen shows it: its bottom rule, sent for row 24,
+// lands on row 23, the last row the emulator lets the cursor reach.
+inline std::vector<Text> frame() {
+  std::vector<Text> t;
+  t.push_back({2, 1, "\xC9" + std::string(76, '\xCD') + "\xBB", 0x03});
+  for (int r = 2; r <= 22; ++r) {
+    t.push_back({2, r, "\xBA", 0x03});
+    t.push_back({79, r, "\xBA", 0x03});
+  }
+  t.push_back({2, 23, "\xC8" + std::string(76, '\xCD') + "\xBC", 0x03});
+  return t;
+}
+
+// Every cell of rows 1-23: the texts given (later ones on top), blank grey
+// on black elsewhere.
+inline void expectScreen(const scenario::Frame& f, const std::vector<Text>& texts) {
+  std::string chars(80 * 23, ' ');
+  std::string attrs(80 * 23, char(7));
+  for (const Text& t : texts)
+    for (size_t i = 0; i < t.text.size(); ++i) {
+      size_t at = size_t((t.row - 1) * 80 + t.column - 1) + i;
+      chars[at] = t.text[i];
+      attrs[at] = char(t.attr);
+    }
+  for (int r = 1; r <= 23; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      size_t at = size_t((r - 1) * 80 + c - 1);
+      ASSERT_EQ(char(scenario::frameChar(f, r, c)), chars[at])
+          << "row " << r << " column " << c << ": " << f.row(r);
+      ASSERT_EQ(scenario::frameAttr(f, r, c), uint8_t(attrs[at])) << "row " << r << " column " << c;
+    }
+}
+
+inline std::string cells(const scenario::Frame& f, int row, int column, int length) {
+  std::string s;
+  for (int c = column; c < column + length; ++c) s.push_back(char(scenario::frameChar(f, row, c)));
+  return s;
+}
+
+// Tones relative to the first one: (ms since it, hz).
+inline std::vector<std::pair<uint64_t, unsigned>> tonesFrom(const scenario::Result& r, size_t first) {
+  std::vector<std::pair<uint64_t, unsigned>> out;
+  for (size_t i = first; i < r.tones.size(); ++i) out.push_back({r.tones[i].ms - r.tones[first].ms, r.tones[i].hz});
+  return out;
+}
+
+// times x (hz for ms, silence for ms), as a speaker log would show it.
+inline std::vector<std::pair<uint64_t, unsigned>> beeps(int times, unsigned hz, uint64_t ms) {
+  std::vector<std::pair<uint64_t, unsigned>> out;
+  for (int i = 0; i < times; ++i) {
+    out.push_back({2 * ms * uint64_t(i), hz});
+    out.push_back({2 * ms * uint64_t(i) + ms, 0});
+  }
+  return out;
+}
+
+}  // namespace paging
