@@ -5,9 +5,6 @@ namespace pc::fonts {
 const uint8_t cp437_8x8[256 * 8] = {
 #include "pc/fonts/cp437_8x8.inc"
 };
-const uint8_t cp437_8x14[256 * 14] = {
-#include "pc/fonts/cp437_8x14.inc"
-};
 const uint8_t cp437_8x16[256 * 16] = {
 #include "pc/fonts/cp437_8x16.inc"
 };

@@ -1,5 +1,6 @@
 // The built-in fonts: code page 437 bitmaps (8 x 8 for the graphics library,
-// 8 x 14 and 8 x 16 for consoles that draw text mode) and the ten stroked fonts.
+// 8 x 16 for consoles that draw text mode) and the ten stroked fonts. The
+// 8 x 14 table in pc/fonts/ is there for tools that build other fonts from it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@ namespace pc::fonts {
 
 // 256 glyphs, height bytes each, top row first, bit 7 leftmost.
 extern const uint8_t cp437_8x8[256 * 8];
-extern const uint8_t cp437_8x14[256 * 14];
 extern const uint8_t cp437_8x16[256 * 16];
 
 struct StrokeGlyph {
