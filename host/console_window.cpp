@@ -183,6 +183,7 @@ class WindowConsole : public pc::Console {
         case SDL_KEYDOWN: {
           SDL_Keycode k = e.key.keysym.sym;
           Uint16 mod = e.key.keysym.mod;
+          skipText_ = false;  // a text event belongs to the key just before it
           bool letter = k >= SDLK_a && k <= SDLK_z, digit = k >= SDLK_0 && k <= SDLK_9;
           if ((mod & KMOD_ALT) && (letter || digit)) {
             char alt[3] = {'\x1b', char(k), 0};

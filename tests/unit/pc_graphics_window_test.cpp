@@ -98,7 +98,13 @@ TEST_F(WindowConsole, KeysBecomeBiosKeyWords) {
   push(keyDown(SDLK_RETURN));
   push(keyDown(SDLK_UP));
   push(keyDown(SDLK_c, KMOD_LCTRL));
-  EXPECT_EQ(keys(), (std::vector<uint16_t>{0x4400, 0x0061, 0x0082, 0x2D00, 0x1C0D, 0x4800, 0x0003}));
+  push(keyDown(SDLK_q, KMOD_LALT));  // some systems send no text for an Alt key...
+  push(keyDown(SDLK_b));
+  SDL_Event b = text;
+  std::strcpy(b.text.text, "b");
+  push(b);  // ...and the next key's text is not lost
+  EXPECT_EQ(keys(), (std::vector<uint16_t>{0x4400, 0x0061, 0x0082, 0x2D00, 0x1C0D, 0x4800, 0x0003,
+                                           0x1000, 0x0062}));
 }
 
 TEST_F(WindowConsole, ClosingTheWindowIsF9) {
