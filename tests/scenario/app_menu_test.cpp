@@ -236,4 +236,25 @@ TEST_P(Page, FifteenSweepsAndFifteenDots) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Page, ::testing::Values('y', 'Y'));
 
+TEST(Page, ARemoteCallerSeesTheSameDotsAndHearsABellAfterEachSweep) {
+  Visit v;
+  v.remote = true;
+  v.keys = "k2y3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(paging::tonesFrom(r, 0), pageTones());
+  // The title's bell, one after each sweep, and the one of choice 3.
+  EXPECT_EQ(std::count(r.callerBytes.begin(), r.callerBytes.end(), '\a'), 17);
+  size_t page = r.callerBytes.find("Press the F10 key");
+  ASSERT_NE(page, std::string::npos);
+  scenario::CallerScreen caller;
+  caller.render(r.callerBytes.substr(0, r.callerBytes.find("\x1b[2J", page)));
+  std::string dots;
+  for (int c = 39; c <= 67; ++c) dots.push_back(char(caller.ch(15, c)));
+  EXPECT_EQ(dots, ". . . . . . . . . . . . . . .");
+  EXPECT_EQ(caller.attr(15, 39), 0x0F);
+  EXPECT_EQ(caller.row(13).substr(19, 43), "Press the F10 key to drop to the chat mode.");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ struct Visit {
   uint16_t nodeId = 1;
   std::string name = "John Smith";
   std::string keys;  // after the title screen's key, 30 s apart
+  bool remote = false;  // a TriBBS caller on COM1 who sends the keys
 };
 
 inline scenario::Door door(const Visit& v) {
@@ -42,10 +43,22 @@ inline scenario::Door door(const Visit& v) {
   // screen is shown whole before the key takes it away.
   std::string keys = "t" + v.keys;
   std::string name = v.name;
-  d.script = [name, keys](sim::Machine& m) {
-    m.console->type(name + "\r");
-    for (size_t i = 0; i < keys.size(); ++i)
-      m.console->keyAt(m.clock->now() + 30'000 * (i + 1), uint8_t(keys[i]));
+  bool remote = v.remote;
+  if (remote) {
+    scenario::Caller caller;
+    caller.name = v.name;
+    d.files["TRIBBS/NODE1/TRIBBS.SYS"] = caller.tribbsSys();
+    d.args = {"REZADI.CFG"};
+  }
+  d.script = [name, keys, remote](sim::Machine& m) {
+    if (!remote) m.console->type(name + "\r");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      uint64_t at = m.clock->now() + 30'000 * (i + 1);
+      if (remote)
+        m.line[0]->sendAt(at, std::string(1, keys[i]));
+      else
+        m.console->keyAt(at, uint8_t(keys[i]));
+    }
   };
   return d;
 }
