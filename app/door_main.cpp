@@ -19,6 +19,11 @@ void doorMain(int argc, char** argv) {
   setField(versionText, "2.0");
 
   if (session.displayMode != DISPLAY_ANSI) outLineStart(ripScene);
+  readDataPaths();
+  saveCurrentDir();
+  enterMainDir();
+  checkPageBell();
+  restoreDir();
   showTitle();
   checkOfficeHours();
   loadAuthorizedUsers();
