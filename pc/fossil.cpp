@@ -93,20 +93,27 @@ class FossilPort : public Pollable {
     endpoint()->flush();
   }
 
-  uint16_t status() {
+  uint16_t status() const {
     uint8_t ah = 0;
     if (!rx_.empty()) ah |= 0x01;
     if (tx_.size() < kTransmitSize) ah |= 0x20;
     if (tx_.empty()) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
-    if (carrier()) al |= 0x80;
-    if (rx_.empty() && ah == lastStatus_) {
+    if (endpoint()->carrier()) al |= 0x80;
+    return uint16_t(ah << 8 | al);
+  }
+
+  // A program asking for the status over and over with nothing new is
+  // waiting for the caller: let the machine wait with it.
+  uint16_t polledStatus() {
+    uint16_t s = status();
+    if (rx_.empty() && s == lastStatus_) {
       if (++spins_ >= kSpinLimit) wait();
     } else {
       spins_ = 0;
     }
-    lastStatus_ = ah;
-    return uint16_t(ah << 8 | al);
+    lastStatus_ = s;
+    return s;
   }
 
   bool carrier() { return endpoint()->carrier(); }
@@ -169,7 +176,7 @@ class FossilPort : public Pollable {
   bool xonXoff_ = false, cts_ = false, held_ = false;
   std::deque<uint8_t> rx_;
   std::vector<uint8_t> tx_;
-  uint8_t lastStatus_ = 0;
+  uint16_t lastStatus_ = 0;
   int spins_ = 0;
   bool waiting_ = false;
 };
@@ -239,7 +246,7 @@ bool fossilService(REGS& regs, SREGS&) {
       regs.x.ax = c < 0 ? 0x8000 : uint16_t(c);
       break;
     }
-    case 0x03: regs.x.ax = p->status(); break;
+    case 0x03: regs.x.ax = p->polledStatus(); break;
     case 0x05: p->deinitialise(); break;
     case 0x06: p->setDtr(regs.h.al == 1); break;
     case 0x07:
