@@ -1,7 +1,8 @@
 // Random operations with random parameters on a canvas; the sanitizers and
 // the canvas's own bounds checks catch anything that reaches past its frame
 // buffer. Each operation is one byte, its parameters the 16-bit words after
-// it, sign-extended and sometimes stretched far past the screen.
+// it, sign-extended and sometimes stretched far past the screen. The planar
+// view and its registers take random offsets and values as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pc/graphics_canvas.h"
+#include "pc/graphics_ega.h"
 
 namespace {
 
@@ -46,9 +48,11 @@ class Input {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   pc::Canvas c(96, 64);
+  pc::EgaPlanes planes(c);
+  planes.reset();
   std::vector<uint8_t> image;
   for (int steps = 0; in.more() && steps < 64; ++steps) {
-    switch (in.byte() % 34) {
+    switch (in.byte() % 37) {
       case 0: { int l = in.number(), t = in.number(), r = in.number(), b = in.number();
                 c.setViewport(l, t, r, b, in.byte() & 1); break; }
       case 1: c.clearViewport(); break;
@@ -115,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c.putImage(x, y, image.data(), image.size(), in.number());
         break;
       }
+      case 33: { uint16_t port = uint16_t(0x3C4 + in.byte() % 12); planes.out(port, in.byte()); break; }
+      case 34: (void)planes.read(uint16_t(in.number())); break;
+      case 35: { uint16_t offset = uint16_t(in.number()); planes.write(offset, in.byte()); break; }
       default: (void)c.result(); break;
     }
   }
