@@ -62,6 +62,19 @@ TEST(KeyWait, TimeTakenByF6EndsTheDoorAtTheNextPass) {
   EXPECT_LT(r.seconds(), 8.0);
 }
 
+TEST(KeyWait, LostCarrierEndsTheDoorAtOnceWithoutAMessage) {
+  Door door;
+  door.files["TRIBBS/NODE1/TRIBBS.SYS"] = scenario::Caller().tribbsSys();
+  door.args = {"REZADI.CFG"};
+  door.script = [](sim::Machine& m) { m.line[0]->dropCarrierAt(m.clock->now() + 5000); };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_GE(r.seconds(), 6.0);  // the shutdown's second after the loss
+  EXPECT_LT(r.seconds(), 7.5);
+  EXPECT_EQ(r.frameWith("expired"), nullptr);
+}
+
 TEST(KeyWait, MinutesOnCountsAcrossMidnight) {
   Door door = localDoor([](sim::Machine& m) {
     m.console->keyAt(m.clock->now() + 150'000, 0x4100);  // F7 redraws the status line
