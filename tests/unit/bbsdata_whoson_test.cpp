@@ -106,3 +106,25 @@ TEST_F(Ring, NodeWithoutRecordHasNothing) {
 
 }  // namespace
 }  // namespace bbsdata_test
+
+namespace bbsdata_test {
+namespace {
+
+// The node's doors list and events file live in its NWORK directory.
+TEST_F(BbsDataTest, DoorsAndEventsOpenInNwork) {
+  std::filesystem::create_directories(root / "NODE1" / "NWORK");
+  ASSERT_NE(doorsTmp.open(), 0);
+  EXPECT_STREQ(doorsTmp.path, "C:\\BBS\\NODE1\\NWORK\\DOORS.TMP");
+  doorsTmp.data.bytes[41] = 0x5A;
+  ASSERT_NE(doorsTmp.write(2), 0);
+  doorsTmp.close();
+  EXPECT_EQ(readHost("NODE1/NWORK/DOORS.TMP").size(), 2u * 42);
+  ASSERT_NE(eventsDat.open("events.dat"), 0);
+  EXPECT_STREQ(eventsDat.path, "C:\\BBS\\NODE1\\NWORK\\EVENTS.DAT");
+  ASSERT_NE(eventsDat.write(1), 0);
+  eventsDat.close();
+  EXPECT_EQ(readHost("NODE1/NWORK/EVENTS.DAT").size(), 256u);
+}
+
+}  // namespace
+}  // namespace bbsdata_test
