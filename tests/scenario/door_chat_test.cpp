@@ -226,6 +226,21 @@ TEST_P(LineChat, PlainCallerChatsInOneStream) {
   EXPECT_EQ(r.callerBytes.find("\x1b["), std::string::npos) << "no ANSI to a plain caller";
 }
 
+TEST(LineChatWrap, AWordPastColumn80MovesToTheNextLine) {
+  Script s{{{5, scenario::KEY_F10}, {8, scenario::KEY_ESC}, {15, scenario::KEY_F9}},
+           {{6, std::string(74, 'x') + " hello world"}}};
+  Result r = scenario::run(remoteDoor(s, false));
+  ASSERT_EQ(r.failure, "");
+  const Frame* chat = r.frameBefore(8000);
+  ASSERT_NE(chat, nullptr);
+  int row = 0;
+  for (int rr = 1; rr <= 22; ++rr)
+    if (chat->row(rr).rfind(std::string(74, 'x'), 0) == 0) row = rr;
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(chat->row(row), std::string(74, 'x') + std::string(6, ' '));
+  EXPECT_EQ(chat->row(row + 1), "hello world" + std::string(69, ' '));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, LineChat,
                          ::testing::Values(LineChatCase{"SysopEsc", true}, LineChatCase{"CallerEsc", false}),
                          [](const ::testing::TestParamInfo<LineChatCase>& info) { return std::string(info.param.what); });
