@@ -9,6 +9,7 @@
 
 #include "pc/devices.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "screen/emulator.h"
 #include "screen/screen.h"
 #include "tests/support/sim.h"
@@ -19,10 +20,13 @@ constexpr uint32_t kMemory = 0x100000;
 constexpr uint32_t kTextPage = 0xB8000, kTextBytes = 4000;
 constexpr uint32_t kCursorWord = 0x450, kTicks = 0x46C, kTicksEnd = 0x471;
 
-bool mayChange(uint32_t at) {
-  return (at >= kTextPage && at < kTextPage + kTextBytes) || at == kCursorWord || at == kCursorWord + 1 ||
-         (at >= kTicks && at < kTicksEnd);
-}
+// The ranges that must stay as they were, compared whole (a byte loop would
+// be instrumented compare by compare).
+struct Range {
+  uint32_t from, to;
+};
+constexpr Range kFixed[] = {
+    {0, kCursorWord}, {kCursorWord + 2, kTicks}, {kTicksEnd, kTextPage}, {kTextPage + kTextBytes, kMemory}};
 
 void fail(const char* what, uint32_t a, uint32_t b) {
   std::fprintf(stderr, "%s (%u, %u)\n", what, a, b);
@@ -32,6 +36,8 @@ void fail(const char* what, uint32_t a, uint32_t b) {
 const uint8_t* memory() {
   static const uint8_t* m = [] {
     sim::bootMachine();
+    // Nobody looks at the screen: a beep's waits need not keep pictures of it.
+    pc::setConsole(nullptr);
     pc::bootVideo();
     scrInit();
     return MK_FP(0, 0);
@@ -50,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t row = cursorRow(), col = cursorCol();
     if (row < 1 || row > 23 || col < 1 || col > 80) fail("cursor outside the text area", uint32_t(row), uint32_t(col));
     // The next page of video memory is the nearest thing a stray write would hit.
-    for (uint32_t at = kTextPage + kTextBytes; at < kTextPage + 0x1000; ++at)
-      if (m[at] != before[at]) fail("write past the text page", at, uint32_t(i));
+    uint32_t next = kTextPage + kTextBytes;
+    if (std::memcmp(m + next, before.data() + next, 0x1000 - kTextBytes) != 0)
+      fail("write past the text page", next, uint32_t(i));
   }
-  for (uint32_t at = 0; at < kMemory; ++at)
-    if (m[at] != before[at] && !mayChange(at)) fail("memory changed outside video memory", at, uint32_t(size));
+  for (const Range& r : kFixed)
+    if (std::memcmp(m + r.from, before.data() + r.from, r.to - r.from) != 0)
+      fail("memory changed outside video memory", r.from, r.to);
   return 0;
 }
