@@ -13,6 +13,12 @@ int usage(const char* name);
 // A failure: "tribbs-data: text" on standard error, exit code 1.
 int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// tribbs_data_dirs.cpp
+bool isDirectory(const char* path);
+// Takes a directory argument (a DOS path of at most 80 characters that names
+// a directory) into mainDir or nodeDir; reports and returns false otherwise.
+bool takeDirectory(char (&into)[81], const char* path);
+
 // tribbs_data_node.cpp
 int initCommand(int argc, char** argv);
 int showCommand(int argc, char** argv);
