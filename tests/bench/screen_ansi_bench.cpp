@@ -5,7 +5,6 @@
 #include <vterm.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "pc/devices.h"
@@ -33,45 +32,47 @@ void machine() {
   (void)booted;
 }
 
-double oursSeconds = 0, vtermSeconds = 0;
+class Libvterm {
+ public:
+  Libvterm() : vt_(vterm_new(23, 80)) {
+    vterm_set_utf8(vt_, 0);
+    vterm_screen_reset(vterm_obtain_screen(vt_), 1);
+  }
+  ~Libvterm() { vterm_free(vt_); }
+  void write(const std::string& s) { vterm_input_write(vt_, s.data(), s.size()); }
 
-void BM_AnsiPutChar(benchmark::State& state) {
+ private:
+  VTerm* vt_;
+};
+
+double seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Both on the same stream in every iteration, so they share the machine's
+// state of the moment; the counters carry each one's rate and the ratio.
+void BM_AnsiVersusLibvterm(benchmark::State& state) {
   machine();
   TDANSIEMULATORCLASS emulator;
+  Libvterm reference;
   const std::string& s = stream();
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state)
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     for (unsigned char c : s) emulator.putChar(int16_t(c));
-  oursSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                double(state.iterations());
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
+    auto t1 = std::chrono::steady_clock::now();
+    reference.write(s);
+    auto t2 = std::chrono::steady_clock::now();
+    ours += seconds(t0, t1);
+    theirs += seconds(t1, t2);
+  }
+  double mb = double(s.size()) * double(state.iterations()) / 1e6;
+  state.counters["putChar_MB/s"] = mb / ours;
+  state.counters["libvterm_MB/s"] = mb / theirs;
+  state.counters["ratio"] = theirs / ours;
 }
-BENCHMARK(BM_AnsiPutChar)->Unit(benchmark::kMillisecond);
-
-void BM_LibvtermInput(benchmark::State& state) {
-  VTerm* vt = vterm_new(23, 80);
-  vterm_set_utf8(vt, 0);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  const std::string& s = stream();
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) vterm_input_write(vt, s.data(), s.size());
-  vtermSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                 double(state.iterations());
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
-  vterm_free(vt);
-}
-BENCHMARK(BM_LibvtermInput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiVersusLibvterm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (oursSeconds > 0 && vtermSeconds > 0) {
-    double mb = double(stream().size()) / 1e6;
-    std::printf("putChar %.1f MB/s, libvterm %.1f MB/s, ratio %.2f\n", mb / oursSeconds, mb / vtermSeconds,
-                vtermSeconds / oursSeconds);
-  }
-}
+BENCHMARK_MAIN();
