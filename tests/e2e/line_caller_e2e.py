@@ -1,0 +1,159 @@
+"""The caller's line of the built rezadi: a socket pair handed over as fd:N,
+a telnet caller on listen:, a pty standing in for a serial device, and the
+caller (or the system) hanging up at the title screen."""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support as e2e  # noqa: E402
+
+TITLE = b"Roreraz Sysop Paging Service"
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+
+
+def set_driver(root, line6):
+    """Line 6 of the door's configuration: FOSSIL or an interrupt line."""
+    path = os.path.join(root, "bbs", "door", "REZADI.CFG")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[5] = line6
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def read_from_fd(fd, needle, timeout=10.0):
+    data = b""
+    end = time.time() + timeout
+    while needle not in data:
+        if time.time() > end:
+            raise AssertionError("timed out waiting for %r; got %r" % (needle, data[-400:]))
+        try:
+            chunk = os.read(fd, 65536)
+        except (BlockingIOError, OSError):
+            # EIO until the door has opened the device's other side.
+            time.sleep(0.02)
+            continue
+        if not chunk:
+            raise AssertionError("line closed waiting for %r" % needle)
+        data += chunk
+    return data
+
+
+class CallerLine(unittest.TestCase):
+    def setUp(self):
+        self.root = e2e.example_tree()
+        self.proc = None
+
+    def tearDown(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc and not self.proc.stderr.closed:
+            self.proc.stderr.close()
+        e2e.shutil.rmtree(self.root, ignore_errors=True)
+
+    def assert_ends_soon(self, seconds=3.0):
+        start = time.time()
+        code = self.proc.wait(timeout=seconds)
+        took = time.time() - start
+        errors = self.proc.stderr.read().decode(errors="replace")
+        self.proc.stderr.close()
+        self.assertEqual(code, 0, errors)
+        return took
+
+    def door_on_socket_pair(self, driver):
+        set_driver(self.root, driver)
+        self.proc, caller = e2e.start_door(self.root, ["--speaker=none", "REZADI.CFG"])
+        return caller
+
+    def test_socket_pair_through_the_fossil_and_the_uart(self):
+        for driver in (b"FOSSIL", b"0"):
+            with self.subTest(driver=driver):
+                caller = self.door_on_socket_pair(driver)
+                e2e.read_until(caller, b"Press Any Key")
+                caller.close()
+                # Noticed at once in the key wait; the shutdown itself waits one second.
+                self.assertLess(self.assert_ends_soon(), 2.0)
+
+    def test_keys_from_the_caller_reach_the_door(self):
+        caller = self.door_on_socket_pair(b"0")
+        e2e.read_until(caller, TITLE)
+        caller.sendall(b" ")
+        # Past the title the door draws its next screen.
+        e2e.read_until(caller, b"\x1b[", timeout=10)
+        caller.close()
+        # The page-bell check's animation does not look at carrier; the next
+        # key wait does.
+        self.assert_ends_soon(15.0)
+
+    def test_telnet_caller_on_listen(self):
+        set_driver(self.root, b"0")
+        door_dir = os.path.join(self.root, "bbs", "door")
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
+               "--com2=listen:127.0.0.1:0", "REZADI.CFG"]
+        self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+        line = self.proc.stderr.readline().decode()
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+)$", line.strip())
+        self.assertTrue(m, line)
+        caller = socket.create_connection(("127.0.0.1", int(m.group(1))))
+        seen = e2e.read_until(caller, TITLE)
+        self.assertTrue(seen.startswith(bytes([IAC, WILL, 1, IAC, WILL, 3, IAC, WILL, 0])), seen[:20])
+        # Agreement, a refusal to answer, a subnegotiation and a doubled IAC
+        # as data: the door answers only the terminal-type request.
+        caller.sendall(bytes([IAC, DO, 1, IAC, DO, 3, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 24,
+                              IAC, SB, 24, 0, 65, IAC, SE, IAC, 241]))
+        answer = e2e.read_until(caller, bytes([IAC, WONT, 24]))
+        self.assertNotIn(bytes([IAC, WILL, 1]), answer)
+        caller.sendall(bytes([IAC, IAC]) + b" ")
+        e2e.read_until(caller, b"\x1b[")
+        caller.close()
+        self.assert_ends_soon(15.0)
+
+    def test_pty_as_serial_device(self):
+        set_driver(self.root, b"0")
+        master, slave = os.openpty()
+        device = os.ttyname(slave)
+        os.close(slave)
+        os.set_blocking(master, False)
+        door_dir = os.path.join(self.root, "bbs", "door")
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
+               "--com2=serial:" + device, "REZADI.CFG"]
+        self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+        seen = read_from_fd(master, TITLE)
+        self.assertNotIn(b"\r\n", seen, "no terminal translation on the device")
+        os.close(master)  # the caller hangs up: the device reads as EIO
+        self.assert_ends_soon()
+
+    def test_hang_up_and_terminate_signals_end_the_door(self):
+        for sig in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=sig):
+                caller = self.door_on_socket_pair(b"0")
+                e2e.read_until(caller, TITLE)
+                self.proc.send_signal(sig)
+                self.assert_ends_soon()
+                caller.close()
+
+    def test_caller_line_is_not_inherited_by_children(self):
+        caller = self.door_on_socket_pair(b"0")
+        e2e.read_until(caller, TITLE)
+        fds = os.listdir("/proc/%d/fd" % self.proc.pid)
+        for fd in fds:
+            if int(fd) <= 2:
+                continue
+            with open("/proc/%d/fdinfo/%s" % (self.proc.pid, fd)) as info:
+                flags = int(re.search(r"flags:\s+(\d+)", info.read()).group(1), 8)
+            self.assertTrue(flags & 0o2000000, "descriptor %s is not close-on-exec" % fd)
+        caller.close()
+        self.assert_ends_soon()
+
+
+if __name__ == "__main__":
+    unittest.main()
