@@ -44,7 +44,9 @@ struct Machine {
   std::array<std::vector<Service>, 256> services;
   std::array<ISR, kMaxThunks> thunks{};
   int thunkCount = 0;
-  std::map<uint16_t, PortDevice*> ports;
+  std::vector<PortDevice*> ports = std::vector<PortDevice*>(0x10000, nullptr);
+  uint64_t ticksAtMs = ~0ull;  // machine millisecond the tick counter was last set for
+  std::vector<std::function<void()>> machineExit;
   std::vector<Pollable*> pollables;
 
   std::array<Pic, 2> pic;
@@ -161,7 +163,10 @@ void updateTicks() {
   Machine& mc = m();
   // 1193182 / 65536 ticks a second; the count wraps at midnight.
   constexpr uint64_t kTicksPerDay = 0x1800B0;
-  uint64_t ticks = mc.bootTicks + (nowMs() * 1193182ull) / (65536ull * 1000ull);
+  uint64_t ms = nowMs();
+  if (ms == mc.ticksAtMs) return;  // entry points come far more often than milliseconds
+  mc.ticksAtMs = ms;
+  uint64_t ticks = mc.bootTicks + (ms * 1193182ull) / (65536ull * 1000ull);
   uint32_t today = uint32_t(ticks % kTicksPerDay);
   uint32_t old = uint32_t(peek(0x40, 0x6C)) | (uint32_t(peek(0x40, 0x6E)) << 16);
   if (today < old) pokeb(0x40, 0x70, 1);
@@ -225,7 +230,7 @@ void setServiceCode(int vector, const std::vector<uint8_t>& code) {
 }
 
 void mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
-  for (uint32_t p = first; p <= last; ++p) m().ports[uint16_t(p)] = device;
+  for (uint32_t p = first; p <= last; ++p) m().ports[p] = device;
 }
 
 void setIrq(int line, bool level) {
@@ -236,6 +241,8 @@ void setIrq(int line, bool level) {
   p.level = level ? (p.level | bit) : (p.level & uint8_t(~bit));
 }
 uint8_t picMask(int controller) { return m().pic[controller & 1].imr; }
+
+void atMachineExit(std::function<void()> hook) { m().machineExit.push_back(std::move(hook)); }
 
 void addPollable(Pollable* d) { m().pollables.push_back(d); }
 void removePollable(Pollable* d) {
@@ -318,15 +325,12 @@ void poke(uint16_t seg, uint16_t off, uint16_t value) {
 
 uint8_t inportb(uint16_t port) {
   pc::entryPoint();
-  auto& ports = m().ports;
-  auto it = ports.find(port);
-  return it == ports.end() ? 0xFF : it->second->in(port);
+  pc::PortDevice* device = m().ports[port];
+  return device ? device->in(port) : 0xFF;
 }
 
 void outportb(uint16_t port, uint8_t value) {
-  auto& ports = m().ports;
-  auto it = ports.find(port);
-  if (it != ports.end()) it->second->out(port, value);
+  if (pc::PortDevice* device = m().ports[port]) device->out(port, value);
   pc::entryPoint();
 }
 
@@ -386,6 +390,7 @@ void rtExit(int code) {
     mc.exitList.pop_back();
     routine();
   }
+  for (auto& hook : mc.machineExit) hook();
   for (pc::Pollable* p : mc.pollables) p->beforeWait();
   pc::present();
   for (auto& line : mc.lines)

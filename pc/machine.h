@@ -117,6 +117,9 @@ void setDrive(char letter, const std::string& hostDirectory);
 // What really ends the process after rtExit has run the exit list; tests may
 // replace it. Default: std::exit.
 void setProcessExit(std::function<void(int)> exitProcess);
+// What the machine does itself when the program ends, after the guest's exit
+// routines and before the back ends close (DOS closing every open file).
+void atMachineExit(std::function<void()> hook);
 // Power on: memory, BIOS data area, vectors, devices. Called once.
 void boot();
 
