@@ -25,7 +25,7 @@ class SpeakerPit : public ::testing::Test {
 sim::Machine SpeakerPit::machine;
 
 TEST_F(SpeakerPit, EveryToneOfTheDoorIsHeardAtItsOwnFrequency) {
-  std::vector<unsigned> wanted = {850};
+  std::vector<unsigned> wanted = {850, 900, 750};
   for (unsigned hz = 500; hz <= 1000; hz += 50) wanted.push_back(hz);
   for (unsigned hz : wanted) {
     sound(hz);
