@@ -4,6 +4,7 @@ caller (or the system) hanging up at the title screen."""
 import os
 import re
 import signal
+import termios
 import socket
 import subprocess
 import sys
@@ -131,6 +132,25 @@ class CallerLine(unittest.TestCase):
         self.assertNotIn(b"\r\n", seen, "no terminal translation on the device")
         os.close(master)  # the caller hangs up: the device reads as EIO
         self.assert_ends_soon()
+
+    def test_stdio_terminal_is_raw_while_the_door_runs_and_restored_after(self):
+        set_driver(self.root, b"0")
+        master, slave = os.openpty()
+        before = termios.tcgetattr(slave)
+        door_dir = os.path.join(self.root, "bbs", "door")
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "REZADI.CFG"]
+        self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=slave, stdout=slave, stderr=subprocess.PIPE)
+        os.set_blocking(master, False)
+        read_from_fd(master, TITLE)
+        during = termios.tcgetattr(slave)
+        self.assertFalse(during[3] & termios.ECHO)
+        self.assertFalse(during[3] & termios.ICANON)
+        self.assertFalse(during[1] & termios.OPOST)
+        self.proc.send_signal(signal.SIGTERM)
+        self.assert_ends_soon()
+        self.assertEqual(termios.tcgetattr(slave), before)
+        os.close(slave)
+        os.close(master)
 
     def test_hang_up_and_terminate_signals_end_the_door(self):
         for sig in (signal.SIGHUP, signal.SIGTERM):
