@@ -1,6 +1,7 @@
 // tribbs-data: a sysop's utility over the door's own TRIBBS data layer, on
 // the same machine the door runs on.
 #include "tools/tribbs_data.h"
+#include "tools/tribbs_data_records.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -19,6 +20,11 @@ const Command kCommands[] = {
     {"init", "MAINDIR NODEDIR", "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT", initCommand},
     {"show", "NODEDIR", "the node's number, page bell and main directory", showCommand},
     {"pagebell", "NODEDIR on|off", "switch the node's page bell", pageBellCommand},
+    {"user", "find|add|rename MAINDIR NAME [NUMBER|NEWNAME]", "look up, add or rename a user in the name index",
+     userCommand},
+    {"message", "record MAINDIR SENDER ADDRESSEE CONF", "count one message posted and one waiting", messageCommand},
+    {"header", "find MAINDIR AREA NUMBER", "the record of message area AREA's header NUMBER", headerCommand},
+    {"ring", "put|get MAINDIR NODE [TEXT]", "put text into, or take all from, a node's ring", ringCommand},
 };
 
 constexpr const char* kHelp =

@@ -1,0 +1,37 @@
+// tribbs-data ring put|get: the byte ring of a node's who-is-on record.
+#include <cstdio>
+#include <cstring>
+
+#include "bbsdata/bbs_data.h"
+#include "tools/tribbs_data.h"
+#include "tools/tribbs_data_records.h"
+
+namespace {
+
+int putText(uint16_t node, const char* text) {
+  if (!whosonDat.ringPutText(node, text))
+    return fail("the ring of node %u has no room for %zu bytes", unsigned(node), std::strlen(text));
+  return 0;
+}
+
+// Everything the ring holds, as it is, on standard output.
+int takeAll(uint16_t node) {
+  for (int16_t c; (c = whosonDat.ringGet(node)) != -1;) std::putchar(c);
+  return 0;
+}
+
+}  // namespace
+
+int ringCommand(int argc, char** argv) {
+  bool putting = argc == 5 && std::strcmp(argv[1], "put") == 0;
+  bool getting = argc == 4 && std::strcmp(argv[1], "get") == 0;
+  if (!putting && !getting) return usage(argv[0]);
+  if (!takeDirectory(mainDir, argv[2]) || !mworkFileThere("WHOSON.DAT")) return 1;
+  long node;
+  detectShare();
+  whosonDat.open();
+  long nodes = whosonDat.count() < 65535 ? whosonDat.count() : 65535;
+  if (!argumentNumber(argv[3], 1, nodes, node))
+    return fail("%s holds nodes 1 to %ld, not %s", whosonDat.path, nodes, argv[3]);
+  return putting ? putText(uint16_t(node), argv[4]) : takeAll(uint16_t(node));
+}
