@@ -20,10 +20,6 @@ REGS video(uint8_t ah, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0, uint16_
   r.x.bx = bx;
   r.x.cx = cx;
   r.x.dx = dx;
-  // Byte and word views share storage: set the words first, then AH/AL.
-  r.x.bx = bx;
-  r.h.ah = ah;
-  r.h.al = al;
   int86(0x10, &r, &r);
   return r;
 }
