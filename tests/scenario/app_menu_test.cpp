@@ -236,6 +236,40 @@ TEST_P(Page, FifteenSweepsAndFifteenDots) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Page, ::testing::Values('y', 'Y'));
 
+TEST(Page, TheSysopsF10WaitsForTheEndOfTheSweep) {
+  Visit v;
+  v.remote = true;
+  v.keys = "k2y";  // the page starts at 2.5 s after the y, 120 s after boot
+  scenario::Door d = paging::door(v);
+  auto script = d.script;
+  d.script = [script](sim::Machine& m) {
+    uint64_t boot = m.clock->now();
+    script(m);
+    m.console->keyAt(boot + 130'000, scenario::KEY_F10);
+    m.console->keyAt(boot + 170'000, scenario::KEY_ESC);
+    m.line[0]->sendAt(boot + 200'000, "3");
+  };
+  Result r = scenario::run(d);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(paging::tonesFrom(r, 0), pageTones());
+  ASSERT_FALSE(r.tones.empty());
+  uint64_t first = r.tones.front().ms, last = r.tones.back().ms;
+  EXPECT_LT(first, 130'000u);
+  EXPECT_GT(last, 130'000u);
+  for (const scenario::Frame& f : r.frames) {
+    uint64_t at = f.ms - r.bootMs;
+    if (at > first && at <= last)
+      EXPECT_NE(f.row(13).find("Press the F10 key to drop to the chat mode."), std::string::npos) << at;
+  }
+  // The chat opens in the menu's key wait, after the page's closing 2 s.
+  const scenario::Frame* chat = nullptr;
+  for (const scenario::Frame& f : r.frames)
+    if (!chat && f.row(1).find("Chat Mode") != std::string::npos) chat = &f;
+  ASSERT_NE(chat, nullptr);
+  EXPECT_GE(chat->ms - r.bootMs, last + 2000);
+}
+
 TEST(Page, ARemoteCallerSeesTheSameDotsAndHearsABellAfterEachSweep) {
   Visit v;
   v.remote = true;
