@@ -265,7 +265,8 @@ TEST(Page, TheSysopsF10WaitsForTheEndOfTheSweep) {
   // The chat opens in the menu's key wait, after the page's closing 2 s.
   const scenario::Frame* chat = nullptr;
   for (const scenario::Frame& f : r.frames)
-    if (!chat && f.row(1).find("Chat Mode") != std::string::npos) chat = &f;
+    for (int row = 1; row <= 23 && !chat; ++row)
+      if (f.row(row).find("[ Chat Mode ]") != std::string::npos) chat = &f;
   ASSERT_NE(chat, nullptr);
   EXPECT_GE(chat->ms - r.bootMs, last + 2000);
 }
