@@ -118,6 +118,7 @@ void changeTo(const char* dir) {
 }  // namespace
 
 void readDataPaths() {
+  if (configAgain) dosFclose(configAgain);
   configAgain = dosFopen(configPath, "r");
   if (!configAgain) reportConfigMissing();
   char skipped[81];

@@ -178,7 +178,7 @@ size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f) {
     return 0;
   }
   size_t buffered = std::min(total, f->in.size() - f->inPos);
-  std::memcpy(bytes, f->in.data() + f->inPos, buffered);
+  if (buffered) std::memcpy(bytes, f->in.data() + f->inPos, buffered);
   f->inPos += buffered;
   got = buffered;
   if (got < total && !f->flushOut()) return got / size;
