@@ -113,7 +113,12 @@ TEST(Startup, ConfigurationOfExactlySevenLinesIsEnoughForStartUp) {
   };
   Result r = scenario::run(door);
   ASSERT_EQ(r.failure, "");
-  ASSERT_NE(r.frameWith("Seven Line Board"), nullptr);
+  // Start-up ran through and the door went on (the page-bell step wants lines 8 and 9 and says so
+  // on a screen of its own, ending with 0).
+  EXPECT_EQ(r.exitCode, 0);
+  const scenario::Frame* f = r.frameWith("Roreraz Sysop Paging Door (R)");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->row(24).substr(1, 10), "John Smith");
 }
 
 }  // namespace
