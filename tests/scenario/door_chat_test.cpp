@@ -118,6 +118,17 @@ TEST(SplitChat, AWordTypedAcrossColumn80MovesToTheNextRow) {
   EXPECT_TRUE(scenario::callerShows(callerAtEnd(r), *f));
 }
 
+TEST(SplitChat, ARowWithoutASpaceCarriesOnlyTheTypedKey) {
+  Script s{{{5, scenario::KEY_F10}, {10, scenario::KEY_F9}}, {{6, std::string(79, 'x') + "yz"}}};
+  Result r = scenario::run(remoteDoor(s));
+  ASSERT_EQ(r.failure, "");
+  const Frame* f = r.frameBefore(10000);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->row(12), std::string(79, 'x') + " ");
+  EXPECT_EQ(f->row(13), "yz" + std::string(78, ' '));
+  EXPECT_TRUE(scenario::callerShows(callerAtEnd(r), *f));
+}
+
 TEST(SplitChat, EscFromTheCallerIsShownAndTheChatGoesOn) {
   Script s{{{5, scenario::KEY_F10}, {10, scenario::KEY_F9}}, {{6, "\x1bx"}, {7, "y"}}};
   Result r = scenario::run(remoteDoor(s));
