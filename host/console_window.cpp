@@ -1,8 +1,6 @@
 // --console=window: an SDL2 window with the machine's screen (text mode or
 // 640 x 350 graphics, shown at 4:3 as a monitor would), the keyboard decoded
 // as the tty console decodes it, and the mouse for interrupt 33h.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "host/consoles.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
+#include "host/sdl_library.h"
 #include "host/snapshot.h"
 #include "pc/mouse.h"
 
@@ -57,14 +56,17 @@ const char* sequenceFor(SDL_Keycode key) {
 class WindowConsole : public pc::Console {
  public:
   WindowConsole() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      throw UsageError(std::string("window console: ") + SDL_GetError());
+    const char* why = nullptr;
+    sdl_ = loadSdl(&why);
+    if (!sdl_) throw UsageError(std::string("window console: ") + why);
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw UsageError(std::string("window console: ") + sdl_->GetError());
     videoUp_ = true;
-    window_ = SDL_CreateWindow("rezadi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 720,
+    window_ = sdl_->CreateWindow("rezadi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 720,
                                SDL_WINDOW_RESIZABLE);
-    renderer_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+    renderer_ = window_ ? sdl_->CreateRenderer(window_, -1, 0) : nullptr;
     if (!renderer_) {
-      std::string error = SDL_GetError();
+      std::string error = sdl_->GetError();
       release();
       throw UsageError("window console: " + error);
     }
@@ -73,10 +75,10 @@ class WindowConsole : public pc::Console {
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The X connection wakes the machine's idle wait; other video drivers
     // are polled at least once a second.
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (sdl_->GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
       fd_ = ConnectionNumber(info.info.x11.display);
 #endif
-    SDL_StartTextInput();
+    sdl_->StartTextInput();
     pc::setMousePresent(true);
   }
   ~WindowConsole() override { release(); }
@@ -88,20 +90,20 @@ class WindowConsole : public pc::Console {
     if (dirty_ || picture.width != shown_.width || picture.height != shown_.height ||
         picture.rgb != shown_.rgb) {
       if (!texture_ || picture.width != shown_.width || picture.height != shown_.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+        if (texture_) sdl_->DestroyTexture(texture_);
+        texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                      picture.width, picture.height);
       }
       shown_ = std::move(picture);
-      if (texture_) SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+      if (texture_) sdl_->UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
       SDL_Rect screen = target();
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
-      SDL_RenderPresent(renderer_);
+      sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      sdl_->RenderClear(renderer_);
+      sdl_->RenderCopy(renderer_, texture_, nullptr, &screen);
+      sdl_->RenderPresent(renderer_);
       dirty_ = false;
     }
-    SDL_ShowCursor(pc::mousePointerShown() ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->ShowCursor(pc::mousePointerShown() ? SDL_ENABLE : SDL_DISABLE);
     pump();  // what arrived while drawing, so the wait starts with nothing unread
   }
 
@@ -124,13 +126,13 @@ class WindowConsole : public pc::Console {
 
  private:
   void release() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (texture_) sdl_->DestroyTexture(texture_);
+    if (renderer_) sdl_->DestroyRenderer(renderer_);
+    if (window_) sdl_->DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoUp_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
     videoUp_ = false;
   }
 
@@ -142,7 +144,7 @@ class WindowConsole : public pc::Console {
   // The largest 4:3 rectangle in the middle of the window.
   SDL_Rect target() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sdl_->GetRendererOutputSize(renderer_, &w, &h);
     int tw = std::min(w, h * 4 / 3), th = tw * 3 / 4;
     return SDL_Rect{(w - tw) / 2, (h - th) / 2, tw, th};
   }
@@ -152,8 +154,8 @@ class WindowConsole : public pc::Console {
     if (t.w <= 0 || t.h <= 0) return;
     // Window pixels to render pixels, then into the frame.
     int ww = 1, wh = 1, rw = 1, rh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+    sdl_->GetWindowSize(window_, &ww, &wh);
+    sdl_->GetRendererOutputSize(renderer_, &rw, &rh);
     int rx = wx * rw / std::max(ww, 1), ry = wy * rh / std::max(wh, 1);
     last_.x = std::clamp((rx - t.x) * kFrameWidth / t.w, 0, kFrameWidth - 1);
     last_.y = std::clamp((ry - t.y) * kFrameHeight / t.h, 0, kFrameHeight - 1);
@@ -171,7 +173,7 @@ class WindowConsole : public pc::Console {
   void pump() {
     if (!window_) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl_->PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
           type(kF9);
@@ -214,6 +216,7 @@ class WindowConsole : public pc::Console {
   }
 
   bool videoUp_ = false;
+  const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,9 +1,9 @@
 // audio: the sound card through SDL2's audio. The tones are played a little
 // behind the machine so that each keeps its length and a sweep has no gaps.
-#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/sdl_library.h"
 #include "host/speakers.h"
 
 namespace host {
@@ -39,24 +39,30 @@ class AudioSpeaker : public pc::SpeakerSink {
   ~AudioSpeaker() override { close(); }
 
   bool open() {
+    const char* why = nullptr;
+    sdl_ = loadSdl(&why);
+    if (!sdl_) {
+      speakerWarning("audio", why);
+      return false;
+    }
     SDL_AudioDeviceID device = 0;
     {
       QuietStderr quiet;
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      if (sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0) {
         initialised_ = true;
         device = openDevice();
       }
     }
     if (!initialised_) {
-      speakerWarning("audio", std::string("no sound: ") + SDL_GetError());
+      speakerWarning("audio", std::string("no sound: ") + sdl_->GetError());
       return false;
     }
     if (device == 0) {
-      speakerWarning("audio", std::string("no sound device: ") + SDL_GetError());
+      speakerWarning("audio", std::string("no sound device: ") + sdl_->GetError());
       return false;
     }
     device_ = device;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -65,9 +71,9 @@ class AudioSpeaker : public pc::SpeakerSink {
   }
 
   void close() override {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_) sdl_->CloseAudioDevice(device_);
     device_ = 0;
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (initialised_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
   }
 
@@ -84,9 +90,10 @@ class AudioSpeaker : public pc::SpeakerSink {
     };
     want.userdata = this;
     SDL_AudioSpec have{};
-    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
 
+  const SdlLibrary* sdl_ = nullptr;
   ToneSchedule schedule_;
   SDL_AudioDeviceID device_ = 0;
   bool initialised_ = false;
