@@ -65,12 +65,15 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
   if (shift == 0 && f.width % 8 == 0) {
     // Whole bytes need no latches: the planes that take the same bits (none,
     // all, the glyph, its inverse) are written together under one map mask.
-    // Between cells the bit mask is always 0xFF.
+    // The first group goes to all four planes under the map mask that is
+    // already set (between cells the bit mask is 0xFF and all planes are on);
+    // the other groups then correct their planes.
     const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
                                uint8_t(bg & ~fg)};
+    int written = 0;
     for (int g = 0; g < 4; ++g) {
       if (groups[g] == 0) continue;
-      mapMask(groups[g]);
+      if (written++ > 0) mapMask(groups[g]);
       for (int k = 0; k < f.width / 8; ++k)
         for (int r = 0; r < f.height; ++r) {
           uint8_t bits = uint8_t(rows[r] >> (24 - 8 * k));
@@ -78,7 +81,7 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
           egaWrite(uint16_t(base + k + r * kStride), value);
         }
     }
-    mapMask(0x0F);
+    if (written > 1) mapMask(0x0F);
     return;
   }
 
