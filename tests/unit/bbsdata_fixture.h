@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,10 @@ class BbsDataTest : public ::testing::Test {
 
   // The guest's buffered writes go to the files first, so that none lands
   // in a file the test is about to replace or read.
-  static void flushGuest() {
-    for (DOSFILE* stream : {usersIdx.stream, aliasIdx.stream, usersDat.stream, usersSpm.stream, msgHdr.stream,
-                            whosonDat.stream})
-      if (stream) dosFflush(stream);
+  static void flushGuest() { flushOpen(usersIdx, aliasIdx, usersDat, usersSpm, msgHdr, whosonDat); }
+  template <typename... Files>
+  static void flushOpen(Files&... files) {
+    ((files.isOpen ? void(dosFflush(files.stream)) : void()), ...);
   }
   static void writeHost(const std::string& name, const std::string& bytes) {
     flushGuest();

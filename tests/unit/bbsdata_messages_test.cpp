@@ -38,7 +38,7 @@ class Headers : public BbsDataTest {
 TEST_F(Headers, TenTwentyThirty) {
   areaOf({{10, 7}, {20, 8}, {30, 7}});
   EXPECT_EQ(msgHdr.findHeader(20), 2);
-  EXPECT_EQ(msgHdr.data.hdrNumber, 20);
+  EXPECT_EQ(int32_t(msgHdr.data.hdrNumber), 20);
   EXPECT_EQ(msgHdr.findHeader(25), -1);
   EXPECT_EQ(msgHdr.findHeader(10), 1);
   EXPECT_EQ(msgHdr.findHeader(30), 3);

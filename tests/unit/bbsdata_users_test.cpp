@@ -72,7 +72,7 @@ TEST(UserNameHash, Values) {
 TEST_F(Users, FindMatchesLettersInAnyCase) {
   plantIndex({{userNameHash("JOE") + 1, {"Joe", 7}}});
   EXPECT_EQ(usersIdx.findIndexSlot("jOE"), userNameHash("JOE") + 1);
-  EXPECT_EQ(usersIdx.data.indexUserNumber, 7);
+  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
   EXPECT_EQ(usersIdx.findIndexSlot("Joe2"), 0);
   EXPECT_EQ(usersIdx.findIndexSlot("Jo"), 0);
 }
@@ -96,7 +96,7 @@ TEST_F(Users, AddProbesPastCollisionsAndWraps) {
   // Adding a name twice makes two entries.
   EXPECT_EQ(usersIdx.addIndexEntry(last[0].c_str(), 9), 2);
   EXPECT_EQ(usersIdx.findIndexSlot(last[0].c_str()), kIndexSlots);
-  EXPECT_EQ(usersIdx.data.indexUserNumber, 3);
+  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 3);
 }
 
 TEST_F(Users, AddToEmptyFileGrowsIt) {
