@@ -18,8 +18,6 @@ int32_t secondsOfDay() {
   return int32_t(t.hour) * 3600 + int32_t(t.minute) * 60 + t.second;
 }
 
-bool remote() { return session.baudRate != 0; }
-
 [[noreturn]] void expire(const char* message) {
   setColor(14, 0);
   outPrintf("%s", message);
@@ -27,7 +25,7 @@ bool remote() { return session.baudRate != 0; }
   rtExit(0);
 }
 
-bool inputWaiting() { return kbdHit() || session.emulator->keyReady() || (remote() && comCharReady()); }
+bool inputWaiting() { return kbdHit() || session.emulator->keyReady() || (remoteCaller() && comCharReady()); }
 
 }  // namespace
 
@@ -46,11 +44,11 @@ int16_t getKey() {
   for (;;) {
     int32_t mark = secondsOfDay();
     drawStatusLine();
-    if (remote() && !comCarrier()) rtExit(0);
+    if (remoteCaller() && !comCarrier()) rtExit(0);
     int16_t expired = 0;
 
     while (!inputWaiting()) {
-      if (remote() && !comCarrier()) rtExit(0);
+      if (remoteCaller() && !comCarrier()) rtExit(0);
       emulator.idle();
       int32_t now = secondsOfDay();
       if (now < mark) now += secondsPerDay;

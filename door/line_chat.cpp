@@ -8,8 +8,6 @@
 
 namespace {
 
-bool remote() { return session.baudRate != 0; }
-
 // Keys both sides share; false for any other key.
 bool commonKey(int16_t k) {
   switch (k) {
@@ -66,11 +64,11 @@ void lineChatWrap(int16_t key) {
 void lineChat(const SAVEDSCREEN& saved) {
   outPrintf("\nChat mode entered..........\n");
   for (;;) {
-    if (remote() && !comCarrier()) rtExit(0);
+    if (remoteCaller() && !comCarrier()) rtExit(0);
     int16_t k = getKey();
     if (k == 27) break;
     if (k != 0 && !commonKey(k)) lineChatWrap(k);
-    if (remote() && comCharReady()) {
+    if (remoteCaller() && comCharReady()) {
       k = getKey();
       if (!commonKey(k)) lineChatWrap(k);
     }

@@ -11,8 +11,6 @@ namespace {
 // ANSI colour digit of each PC colour number.
 const char ansiDigit[] = "04261537";
 
-bool remote() { return session.baudRate != 0; }
-
 }  // namespace
 
 void outChar(int16_t c) {
@@ -24,7 +22,7 @@ void outChar(int16_t c) {
   } else {
     session.emulator->putChar(byte);
   }
-  if (!remote() || !comCarrier()) return;
+  if (!remoteCaller() || !comCarrier()) return;
   if (byte == '\n') {
     comSendChar('\n');
     comSendChar('\r');
@@ -79,7 +77,7 @@ void setColor(int16_t fg, int16_t bg) {
   char sequence[16];
   attrToAnsi(uint8_t(fg | (bg << 4)), sequence);
   emuString(sequence);
-  if (remote()) comSendString(sequence);
+  if (remoteCaller()) comSendString(sequence);
 }
 
 void gotoXY(int16_t column, int16_t row) {
@@ -95,7 +93,7 @@ void clearScreen() {
 }
 
 void outBell() {
-  if (remote()) comSendChar(7);
+  if (remoteCaller()) comSendChar(7);
 }
 
 void outLineStart(const char* text) {

@@ -35,6 +35,9 @@ enum : int16_t { DISPLAY_ANSI = 0, DISPLAY_RIP = 1, DISPLAY_FULLRIP = 2 };
 
 extern SESSIONDATA session;
 
+// A caller on the line; speed 0 is the local logon.
+inline bool remoteCaller() { return session.baudRate != 0; }
+
 // Copies text into a fixed 81-byte field, cut at 80 characters.
 void setField(char (&field)[81], const char* text);
 

@@ -98,7 +98,7 @@ void splitChat(const SAVEDSCREEN& saved) {
       k = getKey();
       if (k == 12 || k == 0) continue;
       side = &sysop;
-    } else if (session.baudRate != 0 && comCharReady()) {
+    } else if (remoteCaller() && comCharReady()) {
       k = getKey();
       if (k == 12) continue;
       side = &caller;

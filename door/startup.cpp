@@ -53,7 +53,7 @@ void startDoor(int argc, char** argv) {
   cursorMove(1, 1);
   drawStatusLine();
 
-  if (session.displayMode != DISPLAY_ANSI && session.baudRate != 0 && !detectRip())
+  if (session.displayMode != DISPLAY_ANSI && remoteCaller() && !detectRip())
     session.displayMode = DISPLAY_ANSI;
   createEmulator();
   if (session.displayMode != DISPLAY_ANSI) comSendString("!|*\r\n");

@@ -21,7 +21,7 @@ void callerPage() {
   std::snprintf(text, sizeof text, "Security Level: %d", session.securityLevel);
   scrPutString(25, 2, text);
   scrPutString(25, 33, "[HOME] For Help");
-  if (session.baudRate != 0)
+  if (remoteCaller())
     std::snprintf(text, sizeof text, "(%ld%s)", long(session.baudRate), session.useFossil ? "F" : "");
   else
     std::snprintf(text, sizeof text, "(LOCAL)");
