@@ -49,13 +49,13 @@ inline void writeDoorFile(const char* name, const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// Runs step with a key for each wait, each well after the screen before it
-// is up; true when it ended the door. Keys left over are taken back so that
-// the next run starts with none.
-inline bool run(void (*step)(), const std::vector<std::string>& screens) {
+// Runs step with keys for its waits, each well after the screen before it is
+// up; true when it ended the door. Keys left over are taken back so that the
+// next run starts with none.
+inline bool run(void (*step)(), int keys, const std::vector<std::string>& screens) {
   sim::Machine& m = machine();
   m.console->frames.clear();
-  for (uint64_t wait : {30'000, 60'000}) m.console->keyAt(m.clock->now() + wait, 'k');
+  for (int i = 1; i <= keys; ++i) m.console->keyAt(m.clock->now() + 30'000 * uint64_t(i), 'k');
   bool ended = false;
   try {
     step();

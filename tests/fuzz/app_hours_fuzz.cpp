@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app_fuzz::writeDoorFile("REZADI.HRS", data, size);
-  bool ended = app_fuzz::run(checkOfficeHours, {"The Sysop Is ", "You have not entered the time properly",
+  bool ended = app_fuzz::run(checkOfficeHours, 2, {"The Sysop Is ", "You have not entered the time properly",
                                                 "There is an "});
   for (const char* time : {openTime, closeTime})
     if (strnlen(time, 81) > 80) std::abort();

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool plain = std::none_of(data, data + size, [](uint8_t c) { return c < 32 && c != '\r' && c != '\n'; });
   std::vector<std::string> screens;
   if (plain) screens.push_back("<--------- User Name(s) -------->");
-  if (app_fuzz::run(loadCheckAndShow, screens)) std::abort();
+  if (app_fuzz::run(loadCheckAndShow, 0, screens)) std::abort();
   if (userCount < 0 || userCount > userSlots - 1 || namesRead < 0 || namesRead > userSlots) std::abort();
   for (const auto& slot : userList)
     if (strnlen(slot, sizeof slot) > 80) std::abort();
