@@ -34,13 +34,12 @@ char* trimField(char* text) {
   return text;
 }
 
-DOSFILE* openDropFile(const char* name, const char* mode) {
+void openDropFile(const char* name, const char* mode) {
   std::snprintf(currentFile, sizeof currentFile, "%s%s", session.dropPath, name);
   if (!fileExists(currentFile)) startupFatal("ERROR: %s not found!", currentFile);
   dropFile = dosFopen(currentFile, mode);
   if (!dropFile) startupFatal("ERROR opening file: %s!", currentFile);
   linesRead = 0;
-  return dropFile;
 }
 
 const char* dropLine(int16_t n) {

@@ -16,7 +16,7 @@ void dropSetFlag(int16_t& field, const char* text, const char* word);
 
 // Makes dropPath + name the current file name, tests it exists and opens it
 // ("rt" or "rb"); the not-found and opening messages end the program.
-DOSFILE* openDropFile(const char* name, const char* mode);
+void openDropFile(const char* name, const char* mode);
 // Line n of the open text drop file (1-based, ascending): earlier lines are
 // read and dropped. A missing line ends the program with the reading error.
 const char* dropLine(int16_t n);

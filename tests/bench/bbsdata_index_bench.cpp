@@ -36,8 +36,10 @@ void setUpIndex() {
   for (int i = 0; i < kNames; ++i) usersIdx.addIndexEntry(nameOf(i).c_str(), uint16_t(i + 1));
 }
 
+// Range 0: no SHARE, no locks; 1: SHARE loaded, every slot read locked.
 void BM_FindUserNumber(benchmark::State& state) {
   setUpIndex();
+  shareLoaded = int16_t(state.range(0));
   std::vector<std::string> names;
   for (int i = 0; i < kNames; ++i) names.push_back(nameOf(i));
   size_t next = 0;
@@ -46,8 +48,9 @@ void BM_FindUserNumber(benchmark::State& state) {
     next = (next + 7919) % names.size();
   }
   state.SetItemsProcessed(state.iterations());
+  shareLoaded = 0;
 }
-BENCHMARK(BM_FindUserNumber);
+BENCHMARK(BM_FindUserNumber)->Arg(0)->Arg(1);
 
 // A name in neither index probes both to their first free slot.
 void BM_FindMissingName(benchmark::State& state) {
