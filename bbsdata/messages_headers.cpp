@@ -12,21 +12,21 @@ int16_t MNNNN_HDR::searchCount() {
 // Binary search; stops early on an equal number. The last record looked at
 // is the answer or lies just below it. -1 when a record cannot be read.
 int16_t MNNNN_HDR::search(int32_t number, bool& found) {
-  int16_t lo = 1, hi = searchCount(), mid = 0;
+  int32_t lo = 1, hi = searchCount(), mid = 0;
   found = false;
   while (hi >= lo) {
-    mid = int16_t((lo + hi) / 2);
+    mid = (lo + hi) / 2;
     if (!read(mid)) return -1;
     if (data.hdrNumber > number)
-      hi = int16_t(mid - 1);
+      hi = mid - 1;
     else
-      lo = int16_t(mid + 1);
+      lo = mid + 1;
     if (data.hdrNumber == number) {
       found = true;
-      return mid;
+      break;
     }
   }
-  return mid;
+  return int16_t(mid);
 }
 
 int16_t MNNNN_HDR::findHeader(int32_t number) {
