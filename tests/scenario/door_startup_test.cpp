@@ -104,6 +104,20 @@ TEST(Startup, LocalLogonPromptsOnTheConsoleAndAsksAgainForAnEmptyName) {
   EXPECT_EQ(title->row(24).substr(1, 10), "John Smith");
 }
 
+TEST(Startup, CarrierLostDuringTheRipProbeEndsTheDoorCleanly) {
+  // The shutdown is registered before the emulator exists.
+  Door door;
+  door.config.displayMode = "RIP";
+  door.files["TRIBBS/NODE1/TRIBBS.SYS"] = scenario::Caller().tribbsSys();
+  door.args = {"REZADI.CFG"};
+  door.script = [](sim::Machine& m) { m.line[0]->dropCarrierAt(m.clock->now() + 500); };
+  Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.callerBytes, "\x1b[!\b \b\b \b\b \b");
+  for (size_t i = 0; i < 4000; i += 2) ASSERT_EQ(r.video.substr(i, 2), std::string(" \x07")) << i;
+}
+
 TEST(Startup, ConfigurationOfExactlySevenLinesIsEnoughForStartUp) {
   Door door;
   door.configText = "TRIBBS\r\nC:\\\r\nSeven Line Board\r\nSysop\r\n0\r\n0\r\nANSI\r\n";
