@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The door shows a 64 KB ANSI title file to a socket caller (fd:N, the door's
 # own UART driver): system calls that write to the caller per 1000 bytes the
-# caller receives (it answers the first more prompt with N), counted with strace, and the bytes per second of the whole
-# run from start to the title's key wait.
+# caller receives (it answers the first more prompt with N), counted with
+# strace.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD:-build}
