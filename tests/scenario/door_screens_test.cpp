@@ -254,6 +254,10 @@ TEST(Screens, AnsiCallerNeverGetsRipscrip) {
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.callerBytes.find("!|"), std::string::npos);
   EXPECT_EQ(r.callerBytes.rfind("\a\x1b[2J", 0), 0u) << "the title's bell comes first";
+  // The status line is the sysop's alone.
+  ASSERT_NE(r.frameWith("[HOME] For Help"), nullptr);
+  EXPECT_EQ(r.callerBytes.find("For Help"), std::string::npos);
+  EXPECT_EQ(r.callerBytes.find("John Smith"), std::string::npos);
 }
 
 TEST(Screens, RipDisplayFallsBackToAnsiWhenTheTerminalDoesNotAnswer) {
