@@ -1,86 +1,59 @@
-// Several processes share one node's ring: four put while one takes, all
-// through the record locks, on the machine's real clock.
+// Several processes share one node's ring: writers put while takers take,
+// all through the record locks.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "bbsdata/bbs_data.h"
-#include "host/host.h"
-#include "pc/machine.h"
 #include "pc/runtime.h"
-#include "tests/support/sim.h"
+#include "tests/unit/bbsdata_processes.h"
 
 namespace {
 
-constexpr int kWriters = 4;
-constexpr int kBytesEach = 10000;
+using bbsdata_processes::Children;
+
 constexpr uint16_t kNode = 3;
 
-// Writer w's k-th byte: the writer in the top two bits, k mod 64 below.
-uint8_t byteOf(int writer, int k) { return uint8_t(writer << 6 | (k & 63)); }
-
-// Each process opens WHOSON.DAT itself: locks belong to an open file, so
-// a file opened before fork would be one owner for all.
-bool openRing() {
-  detectShare();
-  return shareLoaded == 1 && whosonDat.open() != 0;
-}
-
-[[noreturn]] void writer(int w) {
-  if (!openRing()) _exit(2);
-  for (int k = 0; k < kBytesEach;) {
-    if (whosonDat.ringPut(kNode, byteOf(w, k)))
-      ++k;
-    else
-      delay(1);  // full: let the taker catch up
+class RingProcesses : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir = bbsdata_processes::bootOnRealClock(); }
+  void SetUp() override {
+    std::ofstream(dir / "MWORK" / "WHOSON.DAT", std::ios::binary | std::ios::trunc)
+        << std::string(kNode * 4096, '\0');
   }
-  whosonDat.close();
-  _exit(0);
-}
-
-// Writers still running when the test gives up are stopped, not left behind.
-struct Writers {
-  pid_t pid[kWriters] = {};
-  ~Writers() {
-    for (pid_t p : pid)
-      if (p > 0 && waitpid(p, nullptr, WNOHANG) == 0) {
-        kill(p, SIGKILL);
-        waitpid(p, nullptr, 0);
-      }
+  static bool openRing() { return bbsdata_processes::shareDetected() && whosonDat.open() != 0; }
+  // Puts count bytes made by byteOf(k), waiting while the ring is full.
+  template <typename ByteOf>
+  static int putAll(int count, ByteOf byteOf) {
+    if (!openRing()) return 2;
+    for (int k = 0; k < count;) {
+      if (whosonDat.ringPut(kNode, byteOf(k)))
+        ++k;
+      else
+        delay(1);
+    }
+    return 0;
   }
+  static inline std::filesystem::path dir;
 };
 
-TEST(RingProcesses, EveryByteTakenOnceInEachWritersOrder) {
-  std::string dir = sim::makeTempDir();
-  std::filesystem::create_directories(std::filesystem::path(dir) / "MWORK");
-  std::ofstream(std::filesystem::path(dir) / "MWORK" / "WHOSON.DAT", std::ios::binary)
-      << std::string(kNode * 4096, '\0');
-  pc::setClock(host::makeRealClock());
-  pc::setDrive('C', dir);
-  pc::boot();
-  std::strcpy(mainDir, "C:\\");
-  retryWaitMs = 1;
-
-  Writers writers;
-  for (int w = 0; w < kWriters; ++w) {
-    writers.pid[w] = fork();
-    ASSERT_GE(writers.pid[w], 0);
-    if (writers.pid[w] == 0) writer(w);
-  }
+// Four writers and one taker: every byte taken exactly once, in each
+// writer's order. Writer w's k-th byte holds w in the top two bits and k
+// mod 64 below.
+TEST_F(RingProcesses, EveryByteTakenOnceInEachWritersOrder) {
+  constexpr int kWriters = 4, kBytesEach = 10000;
+  auto byteOf = [](int w, int k) { return uint8_t(w << 6 | (k & 63)); };
+  Children writers;
+  for (int w = 0; w < kWriters; ++w)
+    ASSERT_TRUE(writers.start([&] { return putAll(kBytesEach, [&](int k) { return byteOf(w, k); }); }));
 
   ASSERT_TRUE(openRing());
   std::array<int, kWriters> taken{};
-  int total = 0;
   auto lastProgress = std::chrono::steady_clock::now();
-  while (total < kWriters * kBytesEach) {
+  for (int total = 0; total < kWriters * kBytesEach;) {
     int16_t b = whosonDat.ringGet(kNode);
     if (b < 0) {
       ASSERT_LT(std::chrono::steady_clock::now() - lastProgress, std::chrono::seconds(60)) << "stalled at " << total;
@@ -94,14 +67,66 @@ TEST(RingProcesses, EveryByteTakenOnceInEachWritersOrder) {
     ++total;
     lastProgress = std::chrono::steady_clock::now();
   }
-  for (pid_t& pid : writers.pid) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    pid = 0;
-  }
+  EXPECT_TRUE(writers.waitAll());
   EXPECT_EQ(whosonDat.ringGet(kNode), -1);
-  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(taken[w], kBytesEach);
+  whosonDat.close();
+}
+
+// Three takers race for the bytes of two writers, so one often finds the
+// ring emptied between its test for data and its locked read. Every byte
+// is still taken exactly once: each taker reports what it took through a
+// pipe, and each writer's bytes, counted by value, add up to what it put.
+TEST_F(RingProcesses, RacingTakersTakeEachByteOnce) {
+  constexpr int kWriters = 2, kTakers = 3, kBytesEach = 5000;
+  auto byteOf = [](int w, int k) { return uint8_t(w << 7 | (k & 127)); };
+  const std::filesystem::path done = dir / "WRITERS.DONE";
+  std::filesystem::remove(done);
+
+  int pipes[kTakers][2];
+  Children takers;
+  for (int t = 0; t < kTakers; ++t) {
+    ASSERT_EQ(pipe(pipes[t]), 0);
+    ASSERT_TRUE(takers.start([&] {
+      close(pipes[t][0]);
+      if (!openRing()) return 2;
+      // Until the writers are done and the ring is then found empty.
+      for (bool last = false;;) {
+        int16_t b = whosonDat.ringGet(kNode);
+        if (b >= 0) {
+          uint8_t byte = uint8_t(b);
+          if (write(pipes[t][1], &byte, 1) != 1) return 3;
+        } else if (last) {
+          return 0;
+        } else {
+          last = std::filesystem::exists(done);
+          delay(1);
+        }
+      }
+    }));
+    close(pipes[t][1]);
+  }
+  Children writers;
+  for (int w = 0; w < kWriters; ++w)
+    ASSERT_TRUE(writers.start([&] { return putAll(kBytesEach, [&](int k) { return byteOf(w, k); }); }));
+  ASSERT_TRUE(writers.waitAll());
+  std::ofstream(done) << "done";
+  ASSERT_TRUE(takers.waitAll());
+
+  std::array<int, 256> counts{};
+  for (auto& p : pipes) {
+    uint8_t buffer[4096];
+    for (ssize_t n; (n = read(p[0], buffer, sizeof buffer)) > 0;)
+      for (ssize_t i = 0; i < n; ++i) ++counts[buffer[i]];
+    close(p[0]);
+  }
+  for (int w = 0; w < kWriters; ++w)
+    for (int r = 0; r < 128; ++r) {
+      int expected = kBytesEach / 128 + (r < kBytesEach % 128 ? 1 : 0);
+      EXPECT_EQ(counts[size_t(byteOf(w, r))], expected) << "writer " << w << " value " << r;
+    }
+  ASSERT_TRUE(openRing());
+  EXPECT_EQ(whosonDat.ringGet(kNode), -1);
+  whosonDat.close();
 }
 
 }  // namespace
