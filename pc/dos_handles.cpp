@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "pc/dos.h"
 #include "pc/dosfile.h"
 #include "pc/machine.h"
 
@@ -244,3 +245,26 @@ int dosSetFTime(int handle, uint16_t date, uint16_t time) {
   times[1].tv_nsec = 0;
   return ::futimens(fd, times) == 0 ? DOS_OK : DOS_ACCESS_DENIED;
 }
+
+namespace pc::doshandles {
+
+void installHandleServices() {
+  installService(0x21, [](REGS& r, SREGS&) {
+    int error;
+    if (r.h.ah == 0x5C && r.h.al <= 1) {
+      uint32_t offset = uint32_t(r.x.cx) << 16 | r.x.dx, length = uint32_t(r.x.si) << 16 | r.x.di;
+      error = r.h.al == 0 ? dosLock(r.x.bx, offset, length) : dosUnlock(r.x.bx, offset, length);
+    } else if (r.h.ah == 0x57 && r.h.al == 0) {
+      error = dosGetFTime(r.x.bx, &r.x.dx, &r.x.cx);
+    } else if (r.h.ah == 0x57 && r.h.al == 1) {
+      error = dosSetFTime(r.x.bx, r.x.dx, r.x.cx);
+    } else {
+      return false;
+    }
+    r.x.cflag = error != DOS_OK;
+    if (error != DOS_OK) r.x.ax = uint16_t(error);
+    return true;
+  });
+}
+
+}  // namespace pc::doshandles

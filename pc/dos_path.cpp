@@ -14,6 +14,7 @@
 
 #include "pc/devices.h"
 #include "pc/dos.h"
+#include "pc/dos_handles.h"
 #include "pc/dosfile.h"
 #include "pc/machine.h"
 
@@ -185,6 +186,7 @@ void bootDosFiles() {
     regs.h.al = 0xFF;
     return true;
   });
+  doshandles::installHandleServices();
 }
 
 }  // namespace pc

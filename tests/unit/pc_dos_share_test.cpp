@@ -112,6 +112,36 @@ TEST_F(DosShareTest, LocksHoldBetweenProcesses) {
   dosFclose(f);
 }
 
+TEST_F(DosShareTest, LocksAndFileTimesThroughInterrupt21h) {
+  DOSFILE* a = dosFsopen("C:\\SHARED.DAT", "r+b", SH_DENYNO);
+  DOSFILE* b = dosFsopen("C:\\SHARED.DAT", "r+b", SH_DENYNO);
+  auto call = [](uint16_t ax, int handle, uint16_t cx, uint16_t dx, uint16_t si = 0, uint16_t di = 0) {
+    REGS r{};
+    r.x.ax = ax;
+    r.x.bx = uint16_t(handle);
+    r.x.cx = cx;
+    r.x.dx = dx;
+    r.x.si = si;
+    r.x.di = di;
+    intdos(&r, &r);
+    return r;
+  };
+  EXPECT_EQ(call(0x5C00, dosFileno(a), 0x0001, 0x0000, 0, 0x1000).x.cflag, 0) << "65536, 4096 bytes";
+  REGS refused = call(0x5C00, dosFileno(b), 0x0001, 0x0800, 0, 1);
+  EXPECT_EQ(refused.x.cflag, 1);
+  EXPECT_EQ(refused.x.ax, DOS_LOCK_VIOLATION);
+  EXPECT_EQ(call(0x5C01, dosFileno(a), 0x0001, 0x0000, 0, 0x1000).x.cflag, 0);
+  EXPECT_EQ(call(0x5C00, dosFileno(b), 0x0001, 0x0800, 0, 1).x.cflag, 0);
+  uint16_t date = (uint16_t(2010 - 1980) << 9) | (2 << 5) | 3, time = (4 << 11) | (5 << 5) | 3;
+  EXPECT_EQ(call(0x5701, dosFileno(a), time, date).x.cflag, 0);
+  REGS got = call(0x5700, dosFileno(b), 0, 0);
+  EXPECT_EQ(got.x.dx, date);
+  EXPECT_EQ(got.x.cx, time);
+  EXPECT_EQ(call(0x5700, 999, 0, 0).x.ax, DOS_INVALID_HANDLE);
+  dosFclose(a);
+  dosFclose(b);
+}
+
 TEST_F(DosShareTest, WithoutShareNothingIsDeniedOrLocked) {
   REGS regs{};
   regs.x.ax = 0x1000;
