@@ -259,8 +259,9 @@ TEST(Page, TheSysopsF10WaitsForTheEndOfTheSweep) {
   EXPECT_GT(last, 130'000u);
   for (const scenario::Frame& f : r.frames) {
     uint64_t at = f.ms - r.bootMs;
-    if (at > first && at <= last)
+    if (at > first && at <= last) {
       EXPECT_NE(f.row(13).find("Press the F10 key to drop to the chat mode."), std::string::npos) << at;
+    }
   }
   // The chat opens in the menu's key wait, after the page's closing 2 s.
   const scenario::Frame* chat = nullptr;
