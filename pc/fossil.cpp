@@ -116,6 +116,9 @@ class FossilPort : public Pollable {
     return s;
   }
 
+  // Any other call is the program doing something: not a wait.
+  void busy() { spins_ = 0; }
+
   bool carrier() { return endpoint()->carrier(); }
 
   // Pollable
@@ -232,6 +235,7 @@ bool fossilService(REGS& regs, SREGS&) {
     regs.x.ax = 0;
     return true;
   }
+  if (function != 0x03) p->busy();
   switch (function) {
     case 0x00:
       p->setLine(regs.h.al);

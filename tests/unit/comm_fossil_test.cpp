@@ -93,6 +93,16 @@ TEST_F(FossilTest, BytesTravelBothWays) {
   EXPECT_EQ(comCarrier(), 1);
 }
 
+TEST_F(FossilTest, OutputWithACarrierTestPerByteNeverWaits) {
+  comOpen(1);
+  uint64_t start = machine.clock->now();
+  for (int i = 0; i < 3000; ++i)
+    if (comCarrier()) comSendChar('o');
+  EXPECT_EQ(machine.clock->now(), start) << "the status calls between sends are not a wait";
+  settle();
+  EXPECT_EQ(line().received, std::string(3000, 'o'));
+}
+
 TEST_F(FossilTest, FlowControlFromOpenHoldsOutputOnXoff) {
   comOpen(1);
   line().send("\x13");

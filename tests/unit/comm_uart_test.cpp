@@ -162,6 +162,17 @@ TEST_F(UartDriverTest, SendsReachTheLine) {
   machine.line[1]->received.clear();
 }
 
+TEST_F(UartDriverTest, OutputWithACarrierTestPerByteNeverWaits) {
+  open(2, 0);
+  uint64_t start = machine.clock->now();
+  for (int i = 0; i < 3000; ++i)
+    if (comCarrier()) comSendChar('o');
+  EXPECT_EQ(machine.clock->now(), start);
+  settle();
+  EXPECT_EQ(machine.line[1]->received, std::string(3000, 'o'));
+  machine.line[1]->received.clear();
+}
+
 TEST_F(UartDriverTest, XoffHoldsTransmissionUntilXonOrAnyOtherByte) {
   open(2, 0);
   sim::ScriptLine& line = *machine.line[1];
