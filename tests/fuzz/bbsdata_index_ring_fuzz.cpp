@@ -1,0 +1,68 @@
+// The index and ring routines on arbitrary file contents: a damaged
+// USERS.IDX or WHOSON.DAT never makes them read or write outside their
+// records, and every probe ends. The first input byte picks the split:
+// the rest up to it is the index file, the remainder the who-is-on record.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bbsdata/bbs_data.h"
+#include "tests/support/sim.h"
+
+namespace {
+
+std::filesystem::path mwork() {
+  static std::filesystem::path dir = [] {
+    sim::Machine m = sim::bootMachine();
+    std::filesystem::path p = std::filesystem::path(m.cDrive) / "MWORK";
+    std::filesystem::create_directories(p);
+    std::strcpy(mainDir, "C:\\");
+    return p;
+  }();
+  return dir;
+}
+
+void write(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream(mwork() / name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                           std::streamsize(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  size_t indexSize = std::min<size_t>(size - 1, size_t(data[0]) * 16);
+  const uint8_t* index = data + 1;
+  const uint8_t* record = index + indexSize;
+  size_t recordSize = size - 1 - indexSize;
+  mwork();
+
+  write("USERS.IDX", index, indexSize);
+  usersIdx.open(0);
+  // Names that land on slots 1 and 2 (the start of a short file) and one
+  // taken from the file itself.
+  char stored[62] = {};
+  std::memcpy(stored, index, std::min<size_t>(indexSize, 61));
+  const char* names[] = {"", "\x01", stored};
+  for (const char* name : names) {
+    usersIdx.findIndexSlot(name);
+    usersIdx.renameIndexEntry(name, "NEW NAME");
+    usersIdx.addIndexEntry(name, 7);
+  }
+  usersIdx.close();
+
+  std::string whoson(4096, '\0');
+  std::memcpy(whoson.data(), record, std::min<size_t>(recordSize, 4096));
+  write("WHOSON.DAT", reinterpret_cast<const uint8_t*>(whoson.data()), whoson.size());
+  whosonDat.open();
+  int taken = 0;
+  while (whosonDat.ringGet(1) != -1)
+    if (++taken > 1023) __builtin_trap();  // a ring holds at most 1023 bytes
+  whosonDat.ringPutText(1, "hello");
+  whosonDat.ringPut(1, 0xFF);
+  whosonDat.close();
+  return 0;
+}
