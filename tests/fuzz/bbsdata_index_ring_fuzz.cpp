@@ -1,7 +1,7 @@
 // The index and ring routines on arbitrary file contents: a damaged
 // USERS.IDX or WHOSON.DAT never makes them read or write outside their
-// records, and every probe ends. The first input byte picks the split:
-// the rest up to it is the index file, the remainder the who-is-on record.
+// records, and every probe ends. The first input byte times 16 is the
+// index file's length; the bytes after the index are the who-is-on record.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
