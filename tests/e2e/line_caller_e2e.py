@@ -112,7 +112,8 @@ class CallerLine(unittest.TestCase):
                               IAC, SB, 24, 0, 65, IAC, SE, IAC, 241]))
         answer = e2e.read_until(caller, bytes([IAC, WONT, 24]))
         self.assertNotIn(bytes([IAC, WILL, 1]), answer)
-        caller.sendall(bytes([IAC, IAC]) + b" ")
+        # A doubled IAC alone is the key 0xFF, and it takes the door past the title.
+        caller.sendall(bytes([IAC, IAC]))
         e2e.read_until(caller, b"\x1b[")
         caller.close()
         self.assert_ends_soon(15.0)
