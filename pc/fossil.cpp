@@ -2,6 +2,7 @@
 // over the COM ports' host endpoints, with buffers of its own. Like the real
 // drivers it only touches a port between initialise (04h) and deinitialise
 // (05h).
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>

@@ -2,6 +2,7 @@
 // chip as the door programs it; the line side is the port's host endpoint.
 // Host input is read only around idle waits, output is handed to the
 // endpoint's own buffer, so a port access never costs a system call.
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
