@@ -113,7 +113,12 @@ scenario::Door fullRipDoor() {
   return door;
 }
 
-fs::path outputPath(const std::string& name) { return fs::current_path() / name; }
+// The pictures of a run, kept for a look after a failure.
+fs::path outputPath(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / "rezadi-rip-fullrip";
+  fs::create_directories(dir);
+  return dir / name;
+}
 
 TEST(FullRip, SceneTitleAndMenuAndAClickOnThree) {
   scenario::Door door = fullRipDoor();
