@@ -161,6 +161,8 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
   }
   if (region.reset) {
     inputEnd();
+    // The cursor's saved pixels would outlive the clear and come back later.
+    hideCursor();
     keepGraphicsPosition();
     setViewport(0, 0, 639, 349, 1);
     clearViewport();

@@ -179,6 +179,19 @@ TEST_F(RipRegionsTest, ResetAfterActivation) {
   EXPECT_EQ(state().regionCount(), 1);
 }
 
+TEST_F(RipRegionsTest, ResetLeavesNoTraceOfTheOldCursor) {
+  rip("!|S0104|B0000ZZ9Q|" + region(10, 10, 20, 20, 0, 1, "R"));
+  feed("\x1b[3;5H");  // the cursor over the red bar, at row 2, column 4
+  click(15, 15);
+  emu->idle();
+  feed("\x1b[5;5H");  // moving the cursor puts back what was under it
+  for (int x = 0; x < 40; ++x) {
+    EXPECT_EQ(pixel(x, 7), 0) << x;
+    EXPECT_EQ(pixel(x, 23), 0) << x;
+  }
+  for (int x = 32; x < 40; ++x) EXPECT_EQ(pixel(x, 39), 15) << x;  // the cursor now
+}
+
 TEST_F(RipRegionsTest, PointerShownOnlyWhileWaiting) {
   emu->inputBegin();
   EXPECT_TRUE(pc::mousePointerShown());
