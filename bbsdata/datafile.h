@@ -45,7 +45,9 @@ class DATAFILE {
   int close() {
     if (!isOpen) return 0;
     isOpen = 0;
-    return dosFclose(stream);
+    DOSFILE* closing = stream;
+    stream = nullptr;
+    return dosFclose(closing);
   }
 
   int32_t count() {

@@ -50,9 +50,17 @@ pid_t spawn(const std::function<int()>& body) {
   return pid;
 }
 
+// The child's exit code; a child still running after 30 s is killed (-2).
 int finish(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= 30'000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -2;
+    }
+    usleep(10'000);
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -111,6 +119,9 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
     }
     return 0;
   });
+  // Only the holder keeps these ends, so its end is an end of file here.
+  close(toHolder[0]);
+  close(fromHolder[1]);
   auto tell = [&](char c) {
     ASSERT_EQ(write(toHolder[1], &c, 1), 1);
     ASSERT_EQ(read(fromHolder[0], &c, 1), 1);
