@@ -8,17 +8,13 @@ constexpr int16_t linesPerPage = 22;
 // Waits for Enter or N; true for N.
 bool morePrompt() {
   outString("<N>onstop or <ENTER> for more? ");
-  bool nonStop;
-  for (;;) {
-    int16_t k = getKey();
+  int16_t k;
+  do {
+    k = getKey();
     if (k >= 'a' && k <= 'z') k = int16_t(k - 'a' + 'A');
-    if (k == 13 || k == 'N') {
-      nonStop = k == 'N';
-      break;
-    }
-  }
+  } while (k != 13 && k != 'N');
   outString("\r                               \r");
-  return nonStop;
+  return k == 'N';
 }
 
 }  // namespace
