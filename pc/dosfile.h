@@ -37,6 +37,8 @@ struct DOSFILE;
 // mode as for fopen: "r", "w", "a", "r+", with "b" for binary; text mode folds
 // CR LF to LF on input, writes LF as CR LF and stops at Ctrl-Z.
 DOSFILE* dosFopen(const char* path, const char* mode);
+// The share-aware open: the SH_ mode holds against every other open of the
+// file, in this process or another (SH_COMPAT counts as SH_DENYNO).
 DOSFILE* dosFsopen(const char* path, const char* mode, int share);
 int dosFclose(DOSFILE* f);
 // The DOS error of the last failed dosFopen/dosFsopen (DOS_OK after success).
@@ -93,9 +95,10 @@ void dosGetDate(DOSDATE* d);
 // ---- Environment and the command interpreter ----
 const char* dosGetenv(const char* name);  // COMSPEC and PATH are always set
 // Runs a program as a child and waits for it. "COMMAND.COM" (or COMSPEC) is
-// the machine's interpreter: with "/C command" it runs one command (drive
-// changes "X:" and "CD path" act on the machine's current drive and
-// directory); with no arguments it opens the sysop's shell on the console.
-// Returns the exit code, or -1 when the program cannot be started.
+// the machine's interpreter: with "/C command" it runs one command, "X:" or
+// "CD path" (0, or 1 when the drive or directory is not there; CD keeps the
+// current drive); with no arguments it opens the sysop's shell on the
+// console, and the machine's drive and directory are as before afterwards.
+// Anything else, and any other program, is -1: nothing runs on the host.
 int dosSpawn(const char* program, const char* arguments);
 int dosSystem(const char* command);  // COMSPEC /C command
