@@ -33,9 +33,11 @@ void fail(const char* what, uint32_t a, uint32_t b) {
   std::abort();
 }
 
+sim::Machine machine;
+
 const uint8_t* memory() {
   static const uint8_t* m = [] {
-    sim::bootMachine();
+    machine = sim::bootMachine();
     // Nobody looks at the screen: a beep's waits need not keep pictures of it.
     pc::setConsole(nullptr);
     pc::bootVideo();
@@ -60,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memcmp(m + next, before.data() + next, 0x1000 - kTextBytes) != 0)
       fail("write past the text page", next, uint32_t(i));
   }
+  // A beep leaves a tone and a CON byte behind; runs must not pile them up.
+  machine.speaker->tones.clear();
+  pc::conTranscriptClear();
   for (const Range& r : kFixed)
     if (std::memcmp(m + r.from, before.data() + r.from, r.to - r.from) != 0)
       fail("memory changed outside video memory", r.from, r.to);
