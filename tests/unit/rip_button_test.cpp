@@ -101,6 +101,27 @@ TEST_F(RipButtonTest, HotKeyUnderlineAndHighlight) {
   EXPECT_EQ(firstDifference(ref), "");
 }
 
+TEST_F(RipButtonTest, LeftAlignedLabelStartsInsideTheChisel) {
+  Style s;
+  s.flags = 8;
+  s.flags2 = 8;
+  s.label = 14;
+  draw(s, 100, 100, 220, 119, 0, 0, "<>Go");
+  // Inset 3 on a 20-pixel button: " Go" from x 100 + 3, drawn one pixel on.
+  pc::Canvas ref(640, 350);
+  ref.setTextJustify(LEFT_TEXT, CENTER_TEXT);
+  ref.setColor(14);
+  ref.outTextXY(103 + 1, 20 / 2 + 100 - 3 / 2 + 1, " Go");
+  int ink = 0;
+  for (int y = 100; y <= 119; ++y)
+    for (int x = 100; x <= 220; ++x)
+      if (ref.getPixel(x, y) == 14) {
+        ++ink;
+        EXPECT_EQ(pixel(x, y), 14) << x << "," << y;
+      }
+  EXPECT_GT(ink, 10);
+}
+
 TEST_F(RipButtonTest, LabelBesideAndShadowed) {
   Style s;
   s.orient = 3;
