@@ -129,7 +129,8 @@ class TtyConsole : public pc::Console {
   void close(std::string_view transcript) override {
     finish();
     if (fd_ >= 0 && !transcript.empty()) {
-      [[maybe_unused]] ssize_t n = write(fd_, transcript.data(), transcript.size());
+      std::string text = conTextToUtf8(transcript);
+      [[maybe_unused]] ssize_t n = write(fd_, text.data(), text.size());
     }
   }
 

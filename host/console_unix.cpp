@@ -17,6 +17,7 @@
 
 #include "host/ansi_screen_writer.h"
 #include "host/consoles.h"
+#include "host/cp437.h"
 #include "host/host.h"
 #include "host/key_decoder.h"
 
@@ -76,10 +77,7 @@ class UnixConsole : public pc::Console {
   void close(std::string_view transcript) override {
     if (client_ >= 0) {
       out_ += "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h";
-      for (char c : transcript) {
-        if (c == '\n') out_ += '\r';
-        out_ += c;
-      }
+      out_ += conTextToUtf8(transcript);
       setBlocking(client_);
       flushOut();
     }

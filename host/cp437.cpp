@@ -65,4 +65,14 @@ const Utf8Table& utf8() {
 char32_t cp437ToUnicode(uint8_t c) { return kGlyphs[c]; }
 const char* cp437ToUtf8(uint8_t c) { return utf8().text[c].data(); }
 
+std::string conTextToUtf8(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') out += "\r\n";
+    else if (c == '\t') out += c;
+    else if (c >= 0x20) out += cp437ToUtf8(c);
+  }
+  return out;
+}
+
 }  // namespace host

@@ -24,6 +24,7 @@ constexpr uint16_t kServiceSegment = 0xF000;  // resident code of the services
 constexpr uint16_t kServiceStride = 32;
 constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
 constexpr int kMaxThunks = 64;
+constexpr int kEntriesPerTickCheck = 32;
 
 // Edge-triggered, as the PC programs its 8259s: a rising request line sets
 // the request bit, acknowledging or lowering the line before that clears it.
@@ -46,6 +47,7 @@ struct Machine {
   int thunkCount = 0;
   std::vector<PortDevice*> ports = std::vector<PortDevice*>(0x10000, nullptr);
   uint64_t ticksAtMs = ~0ull;  // machine millisecond the tick counter was last set for
+  int entriesSinceTicks = 0;
   std::vector<std::function<void()>> machineExit;
   std::vector<Pollable*> pollables;
 
@@ -161,6 +163,10 @@ class PicPorts : public PortDevice {
 
 void updateTicks() {
   Machine& mc = m();
+  // Reading the clock costs more than an entry point; the 55 ms tick can
+  // afford to look only every so often.
+  if (++mc.entriesSinceTicks < kEntriesPerTickCheck) return;
+  mc.entriesSinceTicks = 0;
   // 1193182 / 65536 ticks a second; the count wraps at midnight.
   constexpr uint64_t kTicksPerDay = 0x1800B0;
   uint64_t ms = nowMs();
@@ -183,6 +189,7 @@ void waitFor(int timeoutMs) {
   for (Pollable* p : mc.pollables)
     if (const Waitable* w = p->waitSource()) sources.push_back(w);
   clock().wait(sources, std::max(timeoutMs, 0));
+  mc.entriesSinceTicks = kEntriesPerTickCheck;  // time has passed: look at once
   for (Pollable* p : mc.pollables) p->afterWait();
   entryPoint();
 }
@@ -289,6 +296,7 @@ void boot() {
   uint64_t secs = uint64_t(t.tm_hour) * 3600 + uint64_t(t.tm_min) * 60 + uint64_t(t.tm_sec);
   mc.bootTicks = uint32_t(secs * 1193182ull / 65536ull);
   mc.booted = true;
+  mc.entriesSinceTicks = kEntriesPerTickCheck;
   updateTicks();
   for (void (*device)() : {bootVideo, bootKeyboard, bootMultiplex, bootDosFiles, bootSpeaker, bootUart,
                            bootFossil, bootGraphics, bootMouse})

@@ -68,4 +68,8 @@ TEST(Cp437, EveryByteHasAGlyph) {
   for (int c = 1; c < 256; ++c) EXPECT_NE(host::cp437ToUnicode(uint8_t(c)), U'\0') << c;
 }
 
+TEST(Cp437, ConTextBecomesUtf8LinesWithoutBells) {
+  EXPECT_EQ(host::conTextToUtf8("\xfe ERROR: x!\a\a\n"), "\u25A0 ERROR: x!\r\n");
+}
+
 }  // namespace
