@@ -144,6 +144,41 @@ TEST(MainMenu, ACallerNotOnTheListIsToldSo) {
   EXPECT_TRUE(r.tones.empty());
 }
 
+struct Bells {
+  const char* name;
+  std::string users;
+  int hour;
+  std::string keys;
+  long bells;  // reaching the caller, the title's included
+};
+
+class CallerBells : public ::testing::TestWithParam<Bells> {};
+
+// outBell goes to the caller only: the title, choices 1 and 3 and the
+// not-authorized screen ring; the other screens do not.
+TEST_P(CallerBells, RingWhereTheMenuSaysSo) {
+  const Bells& b = GetParam();
+  Visit v;
+  v.remote = true;
+  v.users = b.users;
+  v.hour = b.hour;
+  v.keys = b.keys;
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.frameWith("Thank You For Using "), nullptr);
+  EXPECT_EQ(std::count(r.callerBytes.begin(), r.callerBytes.end(), '\a'), b.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, CallerBells,
+                         ::testing::Values(Bells{"Quit", "John Smith\r\n", 12, "k3", 2},
+                                           Bells{"List", "John Smith\r\n", 12, "k1k3", 3},
+                                           Bells{"NotAuthorized", "Ann Lee\r\n", 12, "k2k3", 3},
+                                           Bells{"PageRefused", "John Smith\r\n", 12, "k2n3", 2},
+                                           Bells{"OutOfHours", "John Smith\r\n", 14, "kk2k3", 2},
+                                           Bells{"Invalid", "John Smith\r\n", 12, "kak3", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class Refusal : public ::testing::TestWithParam<char> {};
 
 TEST_P(Refusal, AnythingButYIsNo) {
@@ -158,6 +193,10 @@ TEST_P(Refusal, AnythingButYIsNo) {
   EXPECT_EQ(scenario::frameAttr(*f, 7, 61), 0x8C);
   EXPECT_TRUE(r.tones.empty());
   EXPECT_EQ(r.frameWith("ATTENTION! "), nullptr);
+  // Two seconds on the refusal, then the menu again.
+  uint64_t no = paging::firstShown(r, "(N/y) No...");
+  ASSERT_NE(no, UINT64_MAX);
+  EXPECT_EQ(paging::firstShown(r, "MAIN MENU!", no), no + 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Refusal, ::testing::Values('n', 'N', 'x', '\r', '2'));
@@ -195,6 +234,12 @@ TEST_P(Page, FifteenSweepsAndFifteenDots) {
   EXPECT_EQ(paging::tonesFrom(r, 0), pageTones());
   ASSERT_FALSE(r.tones.empty());
   EXPECT_EQ(r.tones.back().ms - r.tones.front().ms, 16'500u);
+  // "Yes...", 2 s, the attention lines, 500 ms, the sweeps, 2 s, the menu.
+  uint64_t yes = paging::firstShown(r, "(N/y) Yes...");
+  ASSERT_NE(yes, UINT64_MAX);
+  EXPECT_EQ(paging::firstShown(r, "ATTENTION! ", yes), yes + 2000);
+  EXPECT_EQ(r.tones.front().ms, yes + 2500);
+  EXPECT_EQ(paging::firstShown(r, "MAIN MENU!", yes), r.tones.back().ms + 2000);
 
   const scenario::Frame* f = r.frameWith("Press the F10 key to drop to the chat mode.");
   ASSERT_NE(f, nullptr);

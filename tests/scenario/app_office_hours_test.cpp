@@ -133,6 +133,49 @@ TEST(OfficeHours, OutsideTheHoursTheNoHoursScreenFollows) {
   paging::expectScreen(*sorry, t);
 }
 
+// Each spinner at its place between the parentheses: "|/-\\" in light red,
+// 45 passes of 15 ms per character, then a black "!"; the bell line stays
+// 350 ms before the office-hours line follows.
+TEST(OfficeHours, TheSpinnersAndTheirWaitsOnTheVirtualClock) {
+  Visit v;
+  v.keys = "33";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  uint64_t checkStart = paging::firstShown(r, "Stand by while I check the Page Bell Status");
+  ASSERT_NE(checkStart, UINT64_MAX);
+  std::string wheel;
+  for (int pass = 0; pass < 45; ++pass) wheel += "|/-\\";
+  struct Spot {
+    int column, row;
+  };
+  uint64_t ended[2] = {};
+  for (int s = 0; s < 2; ++s) {
+    const Spot spot = s == 0 ? Spot{60, 5} : Spot{62, 10};
+    std::string seen;
+    uint64_t first = 0;
+    char before = 0;
+    for (const scenario::Frame& f : r.frames) {
+      if (f.ms - r.bootMs < checkStart) continue;
+      char c = char(scenario::frameChar(f, spot.row, spot.column));
+      uint8_t attr = scenario::frameAttr(f, spot.row, spot.column);
+      if (c != before && std::string("|/-\\").find(c) != std::string::npos) {
+        EXPECT_EQ(attr, 0x0C) << seen.size();
+        if (seen.empty()) first = f.ms - r.bootMs;
+        seen.push_back(c);
+      }
+      if (c == '!' && !seen.empty() && !ended[s]) {
+        EXPECT_EQ(attr, 0x00);
+        ended[s] = f.ms - r.bootMs;
+      }
+      before = c;
+    }
+    EXPECT_EQ(seen, wheel) << spot.column << "," << spot.row;
+    EXPECT_EQ(ended[s] - first, 45u * 4 * 15) << spot.column << "," << spot.row;
+  }
+  EXPECT_EQ(paging::firstShown(r, "The Page Bell on Node # ", checkStart), ended[0]);
+  EXPECT_EQ(paging::firstShown(r, "Stand by while I check the SYSOP office hours", checkStart), ended[0] + 350);
+}
+
 struct Year {
   int year;
   const char* shown;

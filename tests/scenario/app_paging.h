@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/scenario.h"
@@ -106,6 +108,17 @@ inline std::string cells(const scenario::Frame& f, int row, int column, int leng
   std::string s;
   for (int c = column; c < column + length; ++c) s.push_back(char(scenario::frameChar(f, row, c)));
   return s;
+}
+
+// Machine time (boot-relative) of the first frame from fromMs on that shows
+// needle; UINT64_MAX when none does.
+inline uint64_t firstShown(const scenario::Result& r, std::string_view needle, uint64_t fromMs = 0) {
+  for (const scenario::Frame& f : r.frames) {
+    if (f.ms - r.bootMs < fromMs) continue;
+    for (int row = 1; row <= 25; ++row)
+      if (f.row(row).find(needle) != std::string::npos) return f.ms - r.bootMs;
+  }
+  return UINT64_MAX;
 }
 
 // Tones relative to the first one: (ms since it, hz).
