@@ -1,5 +1,5 @@
-// Text screen primitives: video memory written directly, the hardware cursor
-// and the keyboard through the BIOS.
+// Text screen primitives: video memory and the cursor written directly; the
+// mode, the cursor's shape and the keyboard through the BIOS.
 #include "screen/screen.h"
 
 #include <cstring>
