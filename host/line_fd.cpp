@@ -93,6 +93,8 @@ bool FdLine::carrier() {
 
 int FdLine::waitFd() const { return connected_ ? in_ : -1; }
 
+bool FdLine::wantsWrite() const { return connected_ && in_ == out_fd_ && backlog() > 0; }
+
 size_t FdLine::read(uint8_t* buffer, size_t max) {
   if (!connected_ || max == 0) return 0;
   ensureActive();

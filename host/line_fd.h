@@ -25,6 +25,9 @@ class FdLine : public pc::LineEndpoint {
   // then holds its output, as a modem lowering CTS would make it.
   bool clearToSend() override;
   int waitFd() const override;
+  // Output a flush could not finish is written as soon as the peer reads,
+  // when input and output share the descriptor the wait watches.
+  bool wantsWrite() const override;
 
   size_t backlog() const { return out_.size() - outStart_; }
 

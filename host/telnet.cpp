@@ -159,6 +159,7 @@ class TelnetLine : public pc::LineEndpoint {
   void setFormat(int dataBits, char parity, int stopBits) override { inner_->setFormat(dataBits, parity, stopBits); }
   void setModemControl(bool dtr, bool rts) override { inner_->setModemControl(dtr, rts); }
   int waitFd() const override { return inner_->waitFd(); }
+  bool wantsWrite() const override { return inner_->wantsWrite(); }
   int64_t nextEventMs() const override { return inner_->nextEventMs(); }
 
  private:

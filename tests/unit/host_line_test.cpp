@@ -112,6 +112,27 @@ TEST(LineTest, SlowPeerGetsEveryByteInOrder) {
   EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
 }
 
+TEST(LineTest, UnfinishedOutputAsksToWakeWhenThePeerReads) {
+  SocketPair sp;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door));
+  EXPECT_FALSE(line->wantsWrite());
+  write(*line, std::string(512 * 1024, 'w'));  // below the size at which a write itself waits
+  line->flush();  // nobody reads: gives up, keeps the rest
+  EXPECT_TRUE(line->wantsWrite());
+  EXPECT_TRUE(line->carrier());
+  std::string got;
+  std::thread reader([&] {
+    while (got.size() < 512u * 1024) {
+      std::string chunk = readAvailable(sp.caller);
+      if (chunk.empty()) break;
+      got += chunk;
+    }
+  });
+  while (line->wantsWrite()) line->flush();
+  reader.join();
+  EXPECT_EQ(got.size(), 512u * 1024);
+}
+
 TEST(LineTest, TelnetSuffixEscapesAndNegotiates) {
   SocketPair sp;
   auto line = host::makeLine("fd:" + std::to_string(sp.door) + ",telnet");
