@@ -40,38 +40,25 @@ void TelnetCodec::encode(const uint8_t* data, size_t length, std::string& wire) 
 }
 
 void TelnetCodec::negotiate(uint8_t verb, uint8_t option, std::string& reply) {
-  switch (verb) {
-    case kDo:
-      if (us_[option]) break;
-      if (weOffer(option)) {
-        us_[option] = true;
-        if (!usAsked_[option]) send(reply, kWill, option);
-      } else {
-        send(reply, kWont, option);
-      }
-      usAsked_[option] = false;
-      break;
-    case kDont:
-      if (us_[option] && !usAsked_[option]) send(reply, kWont, option);
-      us_[option] = false;
-      usAsked_[option] = false;
-      break;
-    case kWill:
-      if (him_[option]) break;
-      if (weAccept(option)) {
-        him_[option] = true;
-        if (!himAsked_[option]) send(reply, kDo, option);
-      } else {
-        send(reply, kDont, option);
-      }
-      himAsked_[option] = false;
-      break;
-    case kWont:
-      if (him_[option] && !himAsked_[option]) send(reply, kDont, option);
-      him_[option] = false;
-      himAsked_[option] = false;
-      break;
+  // DO and DONT ask about our side of the option, WILL and WONT about the peer's.
+  bool ours = verb == kDo || verb == kDont;
+  bool enable = verb == kDo || verb == kWill;
+  bool& on = ours ? us_[option] : him_[option];
+  bool& asked = ours ? usAsked_[option] : himAsked_[option];
+  uint8_t yes = ours ? kWill : kDo, no = ours ? kWont : kDont;
+  if (enable) {
+    if (on) return;
+    if (ours ? weOffer(option) : weAccept(option)) {
+      on = true;
+      if (!asked) send(reply, yes, option);
+    } else {
+      send(reply, no, option);
+    }
+  } else if (on && !asked) {
+    send(reply, no, option);
   }
+  if (!enable) on = false;
+  asked = false;
 }
 
 void TelnetCodec::decode(const uint8_t* wire, size_t length, std::string& data, std::string& reply) {
