@@ -179,6 +179,59 @@ INSTANTIATE_TEST_SUITE_P(Choices, CallerBells,
                                            Bells{"Invalid", "John Smith\r\n", 12, "kak3", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct Screens {
+  const char* name;
+  std::string users;
+  int hour;
+  std::string keys;
+  std::vector<std::string> needles;  // a text of each screen, in the order shown
+};
+
+class CallerScreens : public ::testing::TestWithParam<Screens> {};
+
+// Every screen after the title reaches the caller as the local screen shows
+// it (rows 1-22: locally the frame's bottom rule lands on row 23).
+TEST_P(CallerScreens, LookTheSameOnBothSides) {
+  const Screens& s = GetParam();
+  Visit v;
+  v.remote = true;
+  v.users = s.users;
+  v.hour = s.hour;
+  v.keys = s.keys;
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  size_t from = 0;
+  for (const std::string& needle : s.needles) {
+    const scenario::Frame* local = r.frameWith(needle);
+    ASSERT_NE(local, nullptr) << needle;
+    size_t at = r.callerBytes.find(needle, from);
+    ASSERT_NE(at, std::string::npos) << needle;
+    from = r.callerBytes.find("\x1b[2J", at);
+    scenario::CallerScreen caller;
+    caller.render(std::string_view(r.callerBytes).substr(0, from));
+    for (int row = 1; row <= 22; ++row) {
+      // The arrows 1Ah and 1Bh are control bytes to the caller's terminal,
+      // which then draws the rest of their row elsewhere.
+      if (local->row(row).find_first_of("\x1A\x1B") != std::string::npos) continue;
+      for (int column = 1; column <= 80; ++column) {
+        uint8_t ch = scenario::frameChar(*local, row, column);
+        ASSERT_EQ(caller.ch(row, column), ch) << needle << " row " << row << " column " << column;
+        ASSERT_EQ(scenario::looks(ch, caller.attr(row, column)), scenario::looks(ch, scenario::frameAttr(*local, row, column)))
+            << needle << " row " << row << " column " << column;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, CallerScreens,
+    ::testing::Values(Screens{"Listed", "John Smith\r\n", 12, "k1kxk2y3",
+                              {"The Sysop Is ", "MAIN MENU!", "<--------- User Name(s)", "INVALID SELECTION!",
+                               "Press the F10 key"}},
+                      Screens{"NotListed", "Ann Lee\r\n", 12, "k2k3", {"does not have you on the list"}},
+                      Screens{"OutOfHours", "John Smith\r\n", 14, "kk3", {"AVAILABLE PAGING HOURS..."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class Refusal : public ::testing::TestWithParam<char> {};
 
 TEST_P(Refusal, AnythingButYIsNo) {
