@@ -11,6 +11,8 @@ char** doorArgv;
 
 namespace {
 
+DOSFILE* configFile = nullptr;
+
 struct BBSTYPE {
   const char* keyword;
   void (*reader)();
@@ -42,22 +44,27 @@ void copyLine(char* to, size_t size, const char* line) {
 
 }  // namespace
 
+void closeConfig() {
+  if (configFile) dosFclose(configFile);
+  configFile = nullptr;
+}
+
 void readConfig() {
   if (doorArgc < 2) startupFatal("ERROR: Config file name not specified on command line!");
   upperCase(doorArgv[1]);
   copyLine(currentFile, sizeof currentFile, doorArgv[1]);
-  DOSFILE* file = dosFopen(doorArgv[1], "r");
-  if (!file) startupFatal("ERROR: Unable to open file: %s!", doorArgv[1]);
+  configFile = dosFopen(doorArgv[1], "r");
+  if (!configFile) startupFatal("ERROR: Unable to open file: %s!", doorArgv[1]);
 
   char bbsType[256];
   char dropDir[256];
-  copyLine(bbsType, sizeof bbsType, readLine(file));
-  copyLine(dropDir, sizeof dropDir, readLine(file));
-  setField(session.bbsName, readLine(file));
-  setField(session.sysopName, readLine(file));
-  session.lockedBaud = lineNumber(readLine(file));
+  copyLine(bbsType, sizeof bbsType, readLine(configFile));
+  copyLine(dropDir, sizeof dropDir, readLine(configFile));
+  setField(session.bbsName, readLine(configFile));
+  setField(session.sysopName, readLine(configFile));
+  session.lockedBaud = lineNumber(readLine(configFile));
 
-  const char* line = readLine(file);
+  const char* line = readLine(configFile);
   if (std::strcmp(line, "FOSSIL") == 0) {
     if (!comDetectFossil()) startupFatal("ERROR: FOSSIL driver not present!");
   } else {
@@ -66,14 +73,14 @@ void readConfig() {
     session.irq = int16_t(irq);
   }
 
-  line = readLine(file);
+  line = readLine(configFile);
   if (std::strcmp(line, "ANSI") == 0)
     session.displayMode = DISPLAY_ANSI;
   else if (std::strcmp(line, "RIP") == 0)
     session.displayMode = DISPLAY_RIP;
   else if (std::strcmp(line, "FULLRIP") == 0)
     session.displayMode = DISPLAY_FULLRIP;
-  dosFclose(file);
+  closeConfig();
 
   if (localArgument()) {
     localLogon();

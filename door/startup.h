@@ -13,6 +13,9 @@ extern char** doorArgv;
 extern char currentFile[256];
 
 void readConfig();
+// Closes the configuration file if readConfig left it open (it ends the
+// program on a missing line with the file still open).
+void closeConfig();
 void localLogon();
 // firstName = userName up to its first space.
 void cutFirstName();

@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     readConfig();
   } catch (const ProgramEnd&) {
+    closeConfig();
     std::string shown = fatalLine(m.console->closedTranscript);
     if (!knownMessage(shown)) {
       std::fprintf(stderr, "unexpected console text: %s\n", shown.c_str());
