@@ -1,16 +1,20 @@
 // May the caller page? Listed by full name, or on a node whose page bell is on.
-#include <cctype>
-
 #include "app/app.h"
 #include "app/authorized_users.h"
 #include "door/session.h"
 
 namespace {
 
+// Only A-Z fold, as on DOS: the host's locale must not make other bytes equal.
+int lowerAscii(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+}
+
 int16_t compareIgnoringCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    int ca = std::tolower(static_cast<unsigned char>(*a));
-    int cb = std::tolower(static_cast<unsigned char>(*b));
+    int ca = lowerAscii(*a);
+    int cb = lowerAscii(*b);
     if (ca != cb || ca == 0) return int16_t(ca - cb);
   }
 }

@@ -1,6 +1,9 @@
 // REZADI.DAT as the list screen shows it and as the authorization reads it.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+
 #include "tests/scenario/app_paging.h"
 
 namespace {
@@ -146,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Match{"FillerName", "Ann Lee\r\n", "..............", false, false},
                       Match{"MarkerName", "Ann Lee\r\n", "...............", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The tty console takes the sysop's locale for the whole process; in a
+// Latin-1 one the C library folds E9h to C9h, the door's comparison must not.
+TEST(Authorization, OnlyAToZFoldWhateverTheHostsLocale) {
+  std::string dir = sim::makeTempDir();
+  if (std::system(("localedef -i en_US -f ISO-8859-1 " + dir + "/latin1 >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no Latin-1 locale can be made here";
+  Visit v;
+  v.users = "\xC9ric Lee\r\n";
+  v.name = "\xE9ric Lee";
+  v.remote = true;
+  v.keys = "k2n3";
+  scenario::Door d = paging::door(v);
+  auto script = d.script;
+  d.script = [script, dir](sim::Machine& m) {
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (std::setlocale(LC_CTYPE, "latin1")) script(m);
+  };
+  Result r = scenario::run(d);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  const scenario::Frame* menu = r.frameWith("MAIN MENU!");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(paging::cells(*menu, 17, 43, 14), "Not Available!");
+  EXPECT_NE(r.frameWith("does not have you on the list of "), nullptr);
+}
 
 TEST(UserFile, AMissingListIsReportedAndTheDoorCloses) {
   Visit v;
