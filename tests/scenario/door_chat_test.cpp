@@ -43,18 +43,6 @@ using scenario::callerBefore;
 
 std::string rule(char fill, int from, int to) { return std::string(size_t(to - from + 1), fill); }
 
-// Rows 1-23 of two local frames agree, except the two cells the repaint leaves
-// out at the end of row 23.
-void expectSameLocal(const Frame& a, const Frame& b) {
-  for (int r = 1; r <= 23; ++r)
-    for (int c = 1; c <= (r == 23 ? 78 : 80); ++c) {
-      ASSERT_EQ(scenario::frameChar(a, r, c), scenario::frameChar(b, r, c)) << r << "," << c;
-      ASSERT_EQ(scenario::frameAttr(a, r, c), scenario::frameAttr(b, r, c)) << r << "," << c;
-    }
-  EXPECT_EQ(a.cursorRow, b.cursorRow);
-  EXPECT_EQ(a.cursorCol, b.cursorCol);
-}
-
 void expectSameCaller(const CallerScreen& a, const CallerScreen& b) {
   for (int r = 1; r <= 23; ++r)
     for (int c = 1; c <= (r == 23 ? 78 : 80); ++c) {
@@ -169,7 +157,7 @@ TEST(SplitChat, EscFromTheSysopGivesBothScreensBack) {
   ASSERT_NE(before, nullptr);
   ASSERT_NE(after, nullptr);
   ASSERT_NE(before->row(23).find("Press Any Key To Continue"), std::string::npos);
-  expectSameLocal(*before, *after);
+  EXPECT_TRUE(scenario::sameAsSaved(*before, *after));
   expectSameCaller(callerBefore(r, "\f"), callerAtEnd(r));
 }
 

@@ -14,35 +14,7 @@ using scenario::Door;
 using scenario::Frame;
 using scenario::Result;
 
-struct Text {
-  int column, row;
-  std::string text;
-  uint8_t attr;
-};
-
-// Every cell of rows 1-23: the texts given, blank grey on black elsewhere.
-void expectScreen(const Frame& f, const std::vector<Text>& texts) {
-  std::string chars(80 * 23, ' ');
-  std::string attrs(80 * 23, char(7));
-  for (const Text& t : texts)
-    for (size_t i = 0; i < t.text.size(); ++i) {
-      size_t at = size_t((t.row - 1) * 80 + t.column - 1) + i;
-      chars[at] = t.text[i];
-      attrs[at] = char(t.attr);
-    }
-  for (int r = 1; r <= 23; ++r)
-    for (int c = 1; c <= 80; ++c) {
-      size_t at = size_t((r - 1) * 80 + c - 1);
-      ASSERT_EQ(char(scenario::frameChar(f, r, c)), chars[at]) << "row " << r << " column " << c;
-      ASSERT_EQ(scenario::frameAttr(f, r, c), uint8_t(attrs[at])) << "row " << r << " column " << c;
-    }
-}
-
-std::string cells(const Frame& f, int row, int column, int length) {
-  std::string s;
-  for (int c = column; c < column + length; ++c) s.push_back(char(scenario::frameChar(f, row, c)));
-  return s;
-}
+using scenario::Text;
 
 Door localDoor(std::vector<std::pair<int, uint16_t>> keys) {
   Door door;
@@ -59,25 +31,25 @@ TEST(Screens, TitleWithoutArtShowsItsLabelsCellByCell) {
   const Frame* title = r.frameBefore(5000);
   ASSERT_NE(title, nullptr);
 
-  std::string date = cells(*title, 14, 41, 11);
-  std::string time = cells(*title, 15, 41, 8);
+  std::string date = scenario::frameCells(*title, 14, 41, 11);
+  std::string time = scenario::frameCells(*title, 15, 41, 8);
   EXPECT_TRUE(std::regex_match(date, std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] 20[0-9]{2}")))
       << date;
   EXPECT_TRUE(std::regex_match(time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << time;
-  expectScreen(*title, {
-                           {22, 8, "Roreraz Sysop Paging Service (R)", 0x0F},
-                           {26, 14, "Compile Date : ", 0x0E},
-                           {41, 14, date, 0x0D},
-                           {26, 15, "Compile Time : ", 0x0E},
-                           {41, 15, time, 0x0D},
-                           {6, 18, "BBS Name : ", 0x0F},
-                           {17, 18, "The Test Board", 0x0B},
-                           {9, 19, "Sysop : ", 0x0F},
-                           {17, 19, "Sam Sysop", 0x0B},
-                           {7, 22, "Version : ", 0x0F},
-                           {17, 22, "2.0", 0x0B},
-                           {30, 23, "Press Any Key To Continue", 0x89},
-                       });
+  EXPECT_TRUE(scenario::screenShows(*title, {
+      {22, 8, "Roreraz Sysop Paging Service (R)", 0x0F},
+      {26, 14, "Compile Date : ", 0x0E},
+      {41, 14, date, 0x0D},
+      {26, 15, "Compile Time : ", 0x0E},
+      {41, 15, time, 0x0D},
+      {6, 18, "BBS Name : ", 0x0F},
+      {17, 18, "The Test Board", 0x0B},
+      {9, 19, "Sysop : ", 0x0F},
+      {17, 19, "Sam Sysop", 0x0B},
+      {7, 22, "Version : ", 0x0F},
+      {17, 22, "2.0", 0x0B},
+      {30, 23, "Press Any Key To Continue", 0x89},
+  }));
   EXPECT_EQ(title->cursorRow, 23);
   EXPECT_EQ(title->cursorCol, 55);
 }
@@ -89,12 +61,12 @@ TEST(Screens, ClosingScreenCellByCellThenFourSeconds) {
   EXPECT_EQ(r.exitCode, 0);
   const Frame* closing = r.frameWith("Thank You For Using");
   ASSERT_NE(closing, nullptr);
-  expectScreen(*closing, {
-                             {10, 11, "Thank You For Using ", 0x0A},
-                             {30, 11, "Roreraz Sysop Paging Door (R)", 0x0C},
-                             {10, 13, "Now Returning To: ", 0x0A},
-                             {28, 13, "The Test Board", 0x8B},
-                         });
+  EXPECT_TRUE(scenario::screenShows(*closing, {
+      {10, 11, "Thank You For Using ", 0x0A},
+      {30, 11, "Roreraz Sysop Paging Door (R)", 0x0C},
+      {10, 13, "Now Returning To: ", 0x0A},
+      {28, 13, "The Test Board", 0x8B},
+  }));
   // Four seconds on the closing screen, then the shutdown's second.
   EXPECT_EQ(r.endMs - closing->ms, 5000u);
 }

@@ -22,16 +22,6 @@ Door localDoor(const std::string& displayMode, std::vector<std::pair<int, uint16
   return door;
 }
 
-void expectSameRows(const Frame& a, const Frame& b) {
-  for (int r = 1; r <= 23; ++r)
-    for (int c = 1; c <= (r == 23 ? 78 : 80); ++c) {
-      ASSERT_EQ(scenario::frameChar(a, r, c), scenario::frameChar(b, r, c)) << r << "," << c;
-      ASSERT_EQ(scenario::frameAttr(a, r, c), scenario::frameAttr(b, r, c)) << r << "," << c;
-    }
-  EXPECT_EQ(a.cursorRow, b.cursorRow);
-  EXPECT_EQ(a.cursorCol, b.cursorCol);
-}
-
 TEST(DosShell, TheScreenComesBackInAnsiMode) {
   Result r = scenario::run(localDoor("ANSI", {{5, scenario::KEY_ALT_D}, {10, scenario::KEY_F9}}));
   ASSERT_EQ(r.failure, "");
@@ -41,7 +31,7 @@ TEST(DosShell, TheScreenComesBackInAnsiMode) {
   ASSERT_NE(before, nullptr);
   ASSERT_NE(after, nullptr);
   ASSERT_NE(before->row(14).find("Compile Date : "), std::string::npos);
-  expectSameRows(*before, *after);
+  EXPECT_TRUE(scenario::sameAsSaved(*before, *after));
 }
 
 TEST(DosShell, NothingIsRepaintedInARipDisplayMode) {
@@ -76,7 +66,7 @@ TEST(DosShell, InsideTheChatTheChatScreenComesBackAndTheChatGoesOn) {
   ASSERT_NE(chat, nullptr);
   ASSERT_NE(afterShell, nullptr);
   ASSERT_EQ(chat->row(1).substr(0, 4), "abc ");
-  expectSameRows(*chat, *afterShell);
+  EXPECT_TRUE(scenario::sameAsSaved(*chat, *afterShell));
 
   // The chat goes on; Alt+D was a used sysop key, so the next key, the
   // caller's, lands in the sysop's half.
@@ -90,7 +80,7 @@ TEST(DosShell, InsideTheChatTheChatScreenComesBackAndTheChatGoesOn) {
   const Frame* end = r.frameBefore(10000);
   ASSERT_NE(title, nullptr);
   ASSERT_NE(end, nullptr);
-  expectSameRows(*title, *end);
+  EXPECT_TRUE(scenario::sameAsSaved(*title, *end));
   CallerScreen before = scenario::callerBefore(r, "\f");
   CallerScreen after = scenario::callerAtEnd(r);
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(after.row(row).substr(0, 78), before.row(row).substr(0, 78)) << row;

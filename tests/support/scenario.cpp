@@ -331,6 +331,47 @@ uint8_t frameAttr(const Frame& frame, int row, int column) {
   return uint8_t(frame.text[size_t(((row - 1) * 80 + (column - 1)) * 2 + 1)]);
 }
 
+std::string frameCells(const Frame& frame, int row, int column, int length) {
+  std::string s;
+  for (int c = column; c < column + length; ++c) s.push_back(char(frameChar(frame, row, c)));
+  return s;
+}
+
+::testing::AssertionResult screenShows(const Frame& frame, const std::vector<Text>& texts) {
+  std::string chars(80 * 23, ' ');
+  std::string attrs(80 * 23, char(7));
+  for (const Text& t : texts)
+    for (size_t i = 0; i < t.text.size(); ++i) {
+      size_t at = size_t((t.row - 1) * 80 + t.column - 1) + i;
+      chars[at] = t.text[i];
+      attrs[at] = char(t.attr);
+    }
+  for (int r = 1; r <= 23; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      size_t at = size_t((r - 1) * 80 + c - 1);
+      if (char(frameChar(frame, r, c)) != chars[at] || frameAttr(frame, r, c) != uint8_t(attrs[at]))
+        return ::testing::AssertionFailure()
+               << "row " << r << " column " << c << ": " << int(frameChar(frame, r, c)) << " in "
+               << int(frameAttr(frame, r, c)) << ", expected " << int(uint8_t(chars[at])) << " in "
+               << int(uint8_t(attrs[at])) << "; the row is \"" << frame.row(r) << '"';
+    }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameAsSaved(const Frame& saved, const Frame& now) {
+  for (int r = 1; r <= 23; ++r)
+    for (int c = 1; c <= (r == 23 ? 78 : 80); ++c)
+      if (frameChar(saved, r, c) != frameChar(now, r, c) || frameAttr(saved, r, c) != frameAttr(now, r, c))
+        return ::testing::AssertionFailure()
+               << "row " << r << " column " << c << ": saved " << int(frameChar(saved, r, c)) << " in "
+               << int(frameAttr(saved, r, c)) << ", now " << int(frameChar(now, r, c)) << " in "
+               << int(frameAttr(now, r, c));
+  if (saved.cursorRow != now.cursorRow || saved.cursorCol != now.cursorCol)
+    return ::testing::AssertionFailure() << "cursor at " << now.cursorRow << "," << now.cursorCol << ", saved at "
+                                         << saved.cursorRow << "," << saved.cursorCol;
+  return ::testing::AssertionSuccess();
+}
+
 Result run(const Door& door) {
   Result r;
   int fds[2];

@@ -133,5 +133,22 @@ CallerScreen callerAtEnd(const Result& r);
 // Character and attribute of a cell of a frame (1-based).
 uint8_t frameChar(const Frame& frame, int row, int column);
 uint8_t frameAttr(const Frame& frame, int row, int column);
+// length characters of a row from column on.
+std::string frameCells(const Frame& frame, int row, int column, int length);
+
+// A text at a position in an attribute.
+struct Text {
+  int column, row;
+  std::string text;
+  uint8_t attr;
+};
+
+// Every cell of rows 1-23 holds the texts given (later ones on top), and is
+// blank grey on black elsewhere.
+::testing::AssertionResult screenShows(const Frame& frame, const std::vector<Text>& texts);
+
+// Rows 1-23 and the cursor of two frames agree, except the last two cells of
+// row 23, which a repaint from a saved screen leaves out.
+::testing::AssertionResult sameAsSaved(const Frame& saved, const Frame& now);
 
 }  // namespace scenario
