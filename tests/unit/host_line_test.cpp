@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -178,6 +180,30 @@ TEST(LineTest, TcpConnects) {
   EXPECT_EQ(readAvailable(peer), "over tcp");
   close(peer);
   close(server);
+}
+
+TEST(LineTest, SerialDeviceTakesSpeedAndFormatAndLosesCarrierWithItsPeer) {
+  int master, slave;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto line = host::makeLine(std::string("serial:") + name);
+  line->setSpeed(2400);
+  line->setFormat(7, 'E', 2);
+  termios t;
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B2400));
+  // A pty keeps the stop bits; it forces 8 data bits without parity itself.
+  EXPECT_EQ(t.c_cflag & CSTOPB, tcflag_t(CSTOPB));
+  EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "closing must not hang up";
+  EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u);
+  write(*line, "mod\xff");
+  line->flush();
+  EXPECT_EQ(readAvailable(master), "mod\xff");
+  EXPECT_TRUE(line->carrier());
+  close(slave);
+  close(master);
+  EXPECT_EQ(read(*line), "");
+  EXPECT_FALSE(line->carrier()) << "a pty whose peer closed reads as EIO";
 }
 
 TEST(LineTest, NoneHasNoCarrier) {

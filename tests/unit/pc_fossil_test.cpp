@@ -93,6 +93,18 @@ TEST_F(FossilServiceTest, PurgesDropWhatIsBuffered) {
   EXPECT_EQ(line().received, "y");
 }
 
+TEST_F(FossilServiceTest, CtsFlowControlHoldsOutputWhileCtsIsLow) {
+  call(0x0F, 0x02);
+  line().setClearToSend(false);
+  call(0x01, 'c');
+  settle();
+  EXPECT_EQ(line().received, "");
+  line().setClearToSend(true);
+  settle();
+  EXPECT_EQ(line().received, "c");
+  call(0x0F, 0x00);
+}
+
 TEST_F(FossilServiceTest, DtrFollowsFunction06) {
   call(0x06, 0);
   EXPECT_FALSE(line().dtr);
