@@ -33,13 +33,17 @@ class FossilPort : public Pollable {
   bool active() const { return active_; }
   LineEndpoint* endpoint() const { return line(com_); }
 
+  // Only an initialised port moves data, so only then does the machine
+  // visit it at its entry points and waits.
   void initialise() {
+    if (!active_) addPollable(this);
     active_ = true;
     spins_ = 0;
     setDtr(true);
   }
   void deinitialise() {
     drain();
+    if (active_) removePollable(this);
     active_ = false;
   }
 
@@ -279,10 +283,7 @@ void bootFossil() {
   static bool booted = false;
   if (booted || !options().fossil) return;
   booted = true;
-  for (int com = 1; com <= 4; ++com) {
-    ports()[com - 1] = std::make_unique<FossilPort>(com);
-    addPollable(ports()[com - 1].get());
-  }
+  for (int com = 1; com <= 4; ++com) ports()[com - 1] = std::make_unique<FossilPort>(com);
   installService(0x14, fossilService);
   // A short jump over the signature word (offset 6) and the highest function
   // number (offset 8), as the drivers lay out their entry.
