@@ -101,6 +101,8 @@ class Uart : public PortDevice, public Pollable {
   }
 
   void poll() override {
+    // Register accesses keep the rest up to date; here only what arrives.
+    if (hostQueue_.empty() && !(ier_ & kIerModem)) return;
     refill();
     if (ier_ & kIerModem) {
       uint8_t msr = modemLines();
