@@ -185,6 +185,8 @@ struct Screens {
   int hour;
   std::string keys;
   std::vector<std::string> needles;  // a text of each screen, in the order shown
+  std::string hours = "07:00\r\n13:00\r\n";
+  bool usersFile = true;
 };
 
 class CallerScreens : public ::testing::TestWithParam<Screens> {};
@@ -198,6 +200,8 @@ TEST_P(CallerScreens, LookTheSameOnBothSides) {
   v.users = s.users;
   v.hour = s.hour;
   v.keys = s.keys;
+  v.hours = s.hours;
+  v.usersFile = s.usersFile;
   Result r = scenario::run(paging::door(v));
   ASSERT_EQ(r.failure, "");
   size_t from = 0;
@@ -210,13 +214,14 @@ TEST_P(CallerScreens, LookTheSameOnBothSides) {
     scenario::CallerScreen caller;
     caller.render(std::string_view(r.callerBytes).substr(0, from));
     for (int row = 1; row <= 22; ++row) {
-      // The arrows 1Ah and 1Bh are control bytes to the caller's terminal,
-      // which then draws the rest of their row elsewhere.
-      if (local->row(row).find_first_of("\x1A\x1B") != std::string::npos) continue;
+      // Glyphs below 20h (arrows, triangles) are control bytes to the
+      // caller's terminal, which then draws the rest of their row elsewhere.
+      std::string text = local->row(row);
+      if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; })) continue;
       for (int column = 1; column <= 80; ++column) {
-        uint8_t ch = scenario::frameChar(*local, row, column);
+        uint8_t ch = scenario::frameChar(*local, row, column), attr = scenario::frameAttr(*local, row, column);
         ASSERT_EQ(caller.ch(row, column), ch) << needle << " row " << row << " column " << column;
-        ASSERT_EQ(scenario::looks(ch, caller.attr(row, column)), scenario::looks(ch, scenario::frameAttr(*local, row, column)))
+        ASSERT_EQ(scenario::looks(ch, caller.attr(row, column)), scenario::looks(ch, attr))
             << needle << " row " << row << " column " << column;
       }
     }
@@ -229,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {"The Sysop Is ", "MAIN MENU!", "<--------- User Name(s)", "INVALID SELECTION!",
                                "Press the F10 key"}},
                       Screens{"NotListed", "Ann Lee\r\n", 12, "k2k3", {"does not have you on the list"}},
-                      Screens{"OutOfHours", "John Smith\r\n", 14, "kk3", {"AVAILABLE PAGING HOURS..."}}),
+                      Screens{"OutOfHours", "John Smith\r\n", 14, "kk3", {"AVAILABLE PAGING HOURS..."}},
+                      Screens{"FormatError", "", 12, "k", {"Military Time format."}, "7:00\r\n13:00\r\n"},
+                      Screens{"RangeError", "", 12, "k", {"assistance please consult your"}, "07:60\r\n13:00\r\n"},
+                      Screens{"UsersMissing", "", 12, "kk", {"Is In The REZADI Current Directory"},
+                              "07:00\r\n13:00\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Refusal : public ::testing::TestWithParam<char> {};
