@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "door/dropfile_fields.h"
 #include "door/session.h"
 #include "door/startup.h"
 #include "pc/machine.h"
@@ -69,10 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doorArgv = argv;
   pc::conTranscriptClear();
   m.console->closedTranscript.clear();
+  m.console->frames.clear();
   try {
     readConfig();
   } catch (const ProgramEnd&) {
     closeConfig();
+    closeDropFile();
     std::string shown = fatalLine(m.console->closedTranscript);
     if (!knownMessage(shown)) {
       std::fprintf(stderr, "unexpected console text: %s\n", shown.c_str());
