@@ -1,6 +1,7 @@
 """Shared pieces of the end-to-end tests: a door tree in a temporary
 directory and a door process with a socket-pair caller."""
 import os
+import shlex
 import shutil
 import socket
 import subprocess
@@ -54,3 +55,141 @@ def read_until(sock, needle, timeout=10.0):
             raise AssertionError("connection closed waiting for %r; got %r" % (needle, data[-400:]))
         data += chunk
     return data
+
+
+# --- real clients: door configuration, tmux, clean-up, summary -------------
+
+CP437_CALLER = ["luit", "-encoding", "CP437", "--"]  # a caller's terminal that shows code page 437
+
+
+def door_argv(root, args):
+    """The rezadi command line for the example tree under root."""
+    return [REZADI, "--drive=C:" + os.path.join(root, "bbs")] + list(args)
+
+
+def remote_caller_files(root, speed=38400, driver=b"FOSSIL"):
+    """Makes the example door a remote GAP door: its configuration names
+    DOOR.SYS, and DOOR.SYS puts the caller on COM1 at the given speed."""
+    door_dir = os.path.join(root, "bbs", "door")
+    config = os.path.join(door_dir, "REZADI.CFG")
+    with open(config, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[0] = b"GAP"
+    lines[5] = driver
+    with open(config, "wb") as f:
+        f.write(b"\r\n".join(lines))
+    door_sys = os.path.join(door_dir, "DOOR.SYS")
+    with open(door_sys, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[0] = b"COM1:"
+    lines[1] = str(speed).encode()
+    with open(door_sys, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def listening_port(proc, timeout=10.0):
+    """The port of a door started with --com1=listen:127.0.0.1:0, from the
+    "listening on HOST:PORT" line on its standard error."""
+    end = time.time() + timeout
+    os.set_blocking(proc.stderr.fileno(), False)
+    text = b""
+    while time.time() < end:
+        chunk = proc.stderr.read()
+        if chunk:
+            text += chunk
+            for line in text.decode(errors="replace").splitlines():
+                if line.startswith("listening on 127.0.0.1:"):
+                    return int(line.rsplit(":", 1)[1])
+        elif proc.poll() is not None:
+            break
+        time.sleep(0.02)
+    raise AssertionError("no 'listening on' line from the door: %r" % text)
+
+
+def wait_until(condition, what, timeout=10.0):
+    end = time.time() + timeout
+    while not condition():
+        if time.time() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Tmux:
+    """A tmux server of our own (socket in a test directory): one session
+    per terminal, each of the given size. close() ends it and its panes."""
+
+    def __init__(self, directory, env=None):
+        self.socket = os.path.join(directory, "tmux.socket")
+        self.env = env
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True, capture_output=True,
+                              text=True, env=self.env).stdout
+
+    def start(self, name, argv, cols=80, rows=25):
+        self.run("new-session", "-d", "-s", name, "-x", str(cols), "-y", str(rows),
+                 " ".join(shlex.quote(a) for a in argv))
+        self.run("set-option", "-t", name, "remain-on-exit", "on")
+
+    def rows(self, name):
+        """The visible rows of the session's pane, trailing blanks cut."""
+        return [r.rstrip() for r in self.run("capture-pane", "-p", "-t", name).split("\n")]
+
+    def keys(self, name, *keys):
+        self.run("send-keys", "-t", name, *keys)
+
+    def wait_for(self, name, text, timeout=15.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            shown = "\n".join(self.rows(name))
+            if text in shown:
+                return shown
+            time.sleep(0.05)
+        raise AssertionError("%s never showed %r; it shows:\n%s" % (name, text, "\n".join(self.rows(name))))
+
+    def ended(self, name):
+        """Whether the session's program has exited (its pane is kept)."""
+        return self.run("display-message", "-p", "-t", name, "#{pane_dead}").strip() == "1"
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, env=self.env)
+
+
+def tagged_env(tag):
+    """The environment for everything a test starts, marked so that
+    leftovers() finds any process that outlives the test."""
+    env = dict(os.environ)
+    env["REZADI_E2E_TAG"] = tag
+    return env
+
+
+def leftovers(tag, grace=3.0):
+    """Pids of processes still carrying the tag after a grace period."""
+    marker = ("REZADI_E2E_TAG=" + tag).encode()
+    end = time.time() + grace
+    while True:
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == os.getpid():
+                continue
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if marker in f.read().split(b"\0"):
+                        found.append(int(pid))
+            except OSError:
+                continue
+        if not found or time.time() > end:
+            return found
+        time.sleep(0.1)
+
+
+def run_tests():
+    """Runs the calling script's unittest cases and prints "N passed, M failed"."""
+    import sys
+    import unittest
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
+    passed = result.testsRun - failed - len(result.skipped)
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)
