@@ -87,8 +87,12 @@ void FdLine::hangUp() {
 }
 
 bool FdLine::carrier() {
-  if (connected_ && hangupReceived()) hangUp();
+  if (connected_ && (hangupReceived() || peerGone())) hangUp();
   return connected_ && modemCarrier();
+}
+
+bool FdLine::peerGone() const {
+  return backlog() >= kHighWater && monotonicMs() - lastProgressMs_ > giveUpMs_;
 }
 
 int FdLine::waitFd() const { return connected_ ? in_ : -1; }
@@ -118,6 +122,7 @@ bool FdLine::writeSome() {
     ssize_t w = outSocket_ ? send(out_fd_, p, n, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(out_fd_, p, n);
     if (w > 0) {
       outStart_ += size_t(w);
+      lastProgressMs_ = monotonicMs();
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
@@ -142,6 +147,7 @@ bool FdLine::waitWritable(int timeoutMs) {
 void FdLine::write(const uint8_t* data, size_t length) {
   if (!connected_ || length == 0) return;
   ensureActive();
+  if (backlog() == 0) lastProgressMs_ = monotonicMs();
   out_.insert(out_.end(), data, data + length);
   if (backlog() < kBlock) return;
   writeSome();
@@ -151,8 +157,14 @@ void FdLine::write(const uint8_t* data, size_t length) {
     outStart_ = 0;
   }
   while (connected_ && backlog() >= kHardLimit) {
-    if (!waitWritable(-1)) return;
-    writeSome();
+    if (peerGone()) {
+      hangUp();
+      return;
+    }
+    pollfd p{out_fd_, POLLOUT, 0};
+    int r = poll(&p, 1, 1000);
+    if (r < 0) return;  // a signal: the machine has an exit or hang-up to act on
+    if (r > 0) writeSome();
   }
 }
 
@@ -168,6 +180,9 @@ void FdLine::flush() {
   }
 }
 
-bool FdLine::clearToSend() { return backlog() < kHighWater; }
+bool FdLine::clearToSend() {
+  if (peerGone()) hangUp();  // then nothing is held back any more: it all goes nowhere
+  return backlog() < kHighWater;
+}
 
 }  // namespace host

@@ -30,6 +30,10 @@ class FdLine : public pc::LineEndpoint {
   bool wantsWrite() const override;
 
   size_t backlog() const { return out_.size() - outStart_; }
+  // A peer that takes nothing of a full backlog for this long is gone: the
+  // line drops carrier, so neither the door's flow control nor its shutdown
+  // waits for it for ever. Two minutes, the UART driver's allowance for a byte.
+  void setGiveUpAfter(uint64_t ms) { giveUpMs_ = ms; }
 
  protected:
   // Called once, before the line is first read or written.
@@ -46,6 +50,7 @@ class FdLine : public pc::LineEndpoint {
   // Writes what the descriptor takes now; false when it would block.
   bool writeSome();
   bool waitWritable(int timeoutMs);
+  bool peerGone() const;
 
   int in_, out_fd_;
   bool inSocket_, outSocket_;
@@ -53,6 +58,8 @@ class FdLine : public pc::LineEndpoint {
   bool connected_ = true;
   std::vector<uint8_t> out_;
   size_t outStart_ = 0;
+  uint64_t lastProgressMs_ = 0;
+  uint64_t giveUpMs_ = 120'000;
 };
 
 // Runs at normal program end, in reverse order (terminal modes, descriptor

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/line_fd.h"
 
 namespace {
 
@@ -133,6 +134,21 @@ TEST(LineTest, UnfinishedOutputAsksToWakeWhenThePeerReads) {
   while (line->wantsWrite()) line->flush();
   reader.join();
   EXPECT_EQ(got.size(), 512u * 1024);
+}
+
+TEST(LineTest, APeerThatTakesNothingForTooLongIsGone) {
+  SocketPair sp;
+  int small = 4096;
+  setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  host::FdLine line(sp.door, sp.door);
+  line.setGiveUpAfter(100);
+  write(line, std::string(400 * 1024, 'z'));
+  EXPECT_FALSE(line.clearToSend()) << "the door's flow control holds its output";
+  EXPECT_TRUE(line.carrier());
+  usleep(200 * 1000);
+  EXPECT_FALSE(line.carrier());
+  EXPECT_TRUE(line.clearToSend()) << "nothing waits for a peer that is gone";
+  close(sp.door);
 }
 
 TEST(LineTest, TelnetSuffixEscapesAndNegotiates) {
