@@ -49,6 +49,7 @@ struct Machine {
   uint64_t ticksAtMs = ~0ull;  // machine millisecond the tick counter was last set for
   int entriesSinceTicks = 0;
   std::vector<std::function<void()>> machineExit;
+  std::function<void(uint16_t, uint8_t)> portWriteObserver;
   std::vector<Pollable*> pollables;
 
   std::array<Pic, 2> pic;
@@ -249,6 +250,10 @@ void setIrq(int line, bool level) {
 }
 uint8_t picMask(int controller) { return m().pic[controller & 1].imr; }
 
+void observePortWrites(std::function<void(uint16_t, uint8_t)> observer) {
+  m().portWriteObserver = std::move(observer);
+}
+
 void atMachineExit(std::function<void()> hook) { m().machineExit.push_back(std::move(hook)); }
 
 void addPollable(Pollable* d) { m().pollables.push_back(d); }
@@ -338,6 +343,7 @@ uint8_t inportb(uint16_t port) {
 }
 
 void outportb(uint16_t port, uint8_t value) {
+  if (m().portWriteObserver) m().portWriteObserver(port, value);
   if (pc::PortDevice* device = m().ports[port]) device->out(port, value);
   pc::entryPoint();
 }

@@ -147,6 +147,8 @@ class PortDevice {
   virtual void out(uint16_t port, uint8_t value) = 0;
 };
 void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
+// Sees every port write, before the device does (tests record them).
+void observePortWrites(std::function<void(uint16_t port, uint8_t value)> observer);
 
 // 8259 pair: devices raise and lower request lines 0-15. Edge-triggered: a
 // device that wants another interrupt lowers its line and raises it again.

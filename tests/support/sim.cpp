@@ -231,6 +231,11 @@ Machine bootMachine(const Setup& setup) {
   pc::addSpeaker(std::move(speaker));
   m.cDrive = setup.cDrive.empty() ? makeTempDir() : setup.cDrive;
   pc::setDrive('C', m.cDrive);
+  if (setup.recordPortWrites) {
+    static std::vector<PortWrite> portWrites;
+    m.portWrites = &portWrites;
+    pc::observePortWrites([](uint16_t port, uint8_t value) { portWrites.push_back({port, value}); });
+  }
   pc::setClock(std::move(clock));
   pc::setConsole(std::move(console));
   pc::boot();

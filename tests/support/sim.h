@@ -157,18 +157,26 @@ class RecordingSpeaker : public pc::SpeakerSink {
   std::vector<Tone> tones;
 };
 
+struct PortWrite {
+  uint16_t port;
+  uint8_t value;
+  bool operator==(const PortWrite&) const = default;
+};
+
 struct Machine {
   VirtualClock* clock;
   ScriptConsole* console;
   ScriptLine* line[4];  // null where the port has no line
   RecordingSpeaker* speaker;
   std::string cDrive;   // host directory of C:
+  std::vector<PortWrite>* portWrites;  // every outportb, in order (Setup::recordPortWrites)
 };
 
 struct Setup {
   int year = 2026, month = 12, day = 22, hour = 12, minute = 0, second = 0;
   bool lines[4] = {true, false, false, false};  // which COM ports get a ScriptLine
   std::string cDrive;  // empty: a new temporary directory
+  bool recordPortWrites = false;
 };
 
 // Installs the simulated back ends and boots the machine. Once per process.

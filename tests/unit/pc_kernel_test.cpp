@@ -12,7 +12,11 @@ namespace {
 
 class KernelTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { machine = sim::bootMachine(); }
+  static void SetUpTestSuite() {
+    sim::Setup setup;
+    setup.recordPortWrites = true;
+    machine = sim::bootMachine(setup);
+  }
   static sim::Machine machine;
 };
 sim::Machine KernelTest::machine;
@@ -89,6 +93,14 @@ TEST_F(KernelTest, HardwareInterruptsNeedUnmaskingEnabledFlagAndEndOfInterrupt) 
   EXPECT_EQ(delivered, 1);
   outportb(0x21, uint8_t(inportb(0x21) | 0x10));
   setvect(0x0C, old);
+}
+
+TEST_F(KernelTest, EveryPortWriteIsRecordedInOrder) {
+  machine.portWrites->clear();
+  outportb(0x3F8, 0x41);
+  outport(0x2F8, 0x1234);
+  EXPECT_EQ(*machine.portWrites,
+            (std::vector<sim::PortWrite>{{0x3F8, 0x41}, {0x2F8, 0x34}, {0x2F9, 0x12}}));
 }
 
 TEST_F(KernelTest, DelayMovesTheVirtualClockAndTheTickCounter) {
