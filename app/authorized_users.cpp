@@ -33,6 +33,25 @@ constexpr char endMarker[] = "...............";
   showClosing();
 }
 
+// The next line into slot, at most 80 characters and without its line
+// break; a longer line goes on in the next slot, carried holding the first
+// character of it. False when the file ends before anything is read.
+bool readName(DOSFILE* file, char (&slot)[81], int& carried) {
+  size_t length = 0;
+  int c = carried == EOF ? dosFgetc(file) : carried;
+  carried = EOF;
+  for (; c != EOF && c != '\n'; c = dosFgetc(file)) {
+    if (length == sizeof slot - 1) {
+      carried = c;
+      break;
+    }
+    slot[length++] = char(c);
+  }
+  if (c == EOF && length == 0) return false;
+  slot[length] = '\0';
+  return true;
+}
+
 }  // namespace
 
 void loadAuthorizedUsers() {
@@ -44,9 +63,10 @@ void loadAuthorizedUsers() {
   namesRead = 0;
   // A pass that meets the end of the file keeps its filler but is counted;
   // the count is put right after the loop.
+  int carried = EOF;
   for (int16_t i = 0; i < userSlots && !dosFeof(file); ++i) {
-    if (dosFgets(userList[i], sizeof userList[i], file)) namesRead = int16_t(i + 1);
-    capitalizeWords(trimSpaces(stripNewline(userList[i])));
+    if (readName(file, userList[i], carried)) namesRead = int16_t(i + 1);
+    capitalizeWords(trimSpaces(userList[i]));
     ++userCount;
   }
   --userCount;

@@ -105,6 +105,23 @@ TEST(ListScreen, ALineOverEightyCharactersContinuesInTheNextSlot) {
   EXPECT_EQ(paging::cells(*menu, 17, 43, 10), "Available!");
 }
 
+TEST(ListScreen, ALineOfEightyCharactersIsOneSlot) {
+  Visit v;
+  v.users = std::string(80, 'x') + "\r\nJoe Caller\r\n";
+  v.name = "Joe Caller";
+  v.keys = "k1k3";
+  Result r = scenario::run(paging::door(v));
+  ASSERT_EQ(r.failure, "");
+  const scenario::Frame* f = listScreen(r);
+  ASSERT_NE(f, nullptr);
+  // Two names, two rows: the long one runs on into row 7, the rest is as usual.
+  EXPECT_EQ(paging::cells(*f, 6, 8, 5), "Xxxxx");
+  EXPECT_EQ(paging::cells(*f, 6, 44, 11), "Joe Caller" + std::string(1, 'x'));
+  EXPECT_EQ(paging::cells(*f, 7, 8, 15), kMarker);
+  EXPECT_EQ(paging::cells(*f, 7, 44, 15), kMarker);
+  EXPECT_EQ(paging::cells(*f, 8, 8, 15), std::string(15, ' '));
+}
+
 struct Match {
   const char* name;
   std::string file;
