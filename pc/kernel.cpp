@@ -24,7 +24,7 @@ constexpr uint16_t kServiceSegment = 0xF000;  // resident code of the services
 constexpr uint16_t kServiceStride = 32;
 constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
 constexpr int kMaxThunks = 64;
-constexpr int kEntriesPerTickCheck = 32;
+constexpr int kEntriesPerTickCheck = 256;
 
 // Edge-triggered, as the PC programs its 8259s: a rising request line sets
 // the request bit, acknowledging or lowering the line before that clears it.
@@ -101,7 +101,7 @@ void dispatch(int intno, REGS& regs, SREGS& sregs) {
 
 void deliverInterrupts() {
   Machine& mc = m();
-  while (mc.interruptsEnabled && !mc.inInterrupt) {
+  while (mc.interruptsEnabled && !mc.inInterrupt && (mc.pic[0].irr | mc.pic[1].irr)) {
     // Slave requests appear on master line 2.
     Pic& master = mc.pic[0];
     Pic& slave = mc.pic[1];
@@ -267,7 +267,10 @@ void requestExit(int code) { exitRequest.store(code, std::memory_order_relaxed);
 void entryPoint() {
   Machine& mc = m();
   if (!mc.booted) return;
-  if (int code = exitRequest.exchange(-1, std::memory_order_relaxed); code >= 0 && !mc.exiting) rtExit(code);
+  if (exitRequest.load(std::memory_order_relaxed) >= 0) {
+    int code = exitRequest.exchange(-1, std::memory_order_relaxed);
+    if (code >= 0 && !mc.exiting) rtExit(code);
+  }
   updateTicks();
   for (Pollable* p : mc.pollables) p->poll();
   deliverInterrupts();
