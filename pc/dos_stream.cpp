@@ -45,7 +45,10 @@ bool parseMode(const char* mode, int& flags, bool& text) {
 struct DOSFILE {
   int handle = -1;
   int fd = -1;
-  bool text = false, canRead = false, canWrite = false;
+  bool text = false, canRead = false, canWrite = false, append = false;
+  // The descriptor's offset as far as the stream knows it (-1: ask the
+  // host), so a record transfer at a known place costs no seek.
+  off_t hostPos = 0;
   bool eof = false, error = false;
   std::vector<uint8_t> in;  // read ahead; in[inPos..] not yet handed out
   size_t inPos = 0;
@@ -62,13 +65,14 @@ struct DOSFILE {
         return false;
       }
       done += size_t(n);
+      hostPos = append || hostPos < 0 ? -1 : hostPos + n;
     }
     out.clear();
     return true;
   }
   // Gives back what was read ahead, so the host position is the stream's.
   void dropIn() {
-    if (inPos < in.size()) ::lseek(fd, -off_t(in.size() - inPos), SEEK_CUR);
+    if (inPos < in.size()) hostPos = ::lseek(fd, -off_t(in.size() - inPos), SEEK_CUR);
     in.clear();
     inPos = 0;
   }
@@ -80,6 +84,7 @@ struct DOSFILE {
     do n = ::read(fd, in.data(), kBufferSize);
     while (n < 0 && errno == EINTR);
     in.resize(n > 0 ? size_t(n) : 0);
+    if (n > 0 && hostPos >= 0) hostPos += n;
     if (n < 0) error = true;
     return n > 0;
   }
@@ -149,6 +154,7 @@ DOSFILE* dosFsopen(const char* path, const char* mode, int share) {
   f->text = text;
   f->canRead = access != O_WRONLY;
   f->canWrite = access != O_RDONLY;
+  f->append = flags & O_APPEND;
   return f;
 }
 
@@ -191,6 +197,7 @@ size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f) {
       break;
     }
     got += size_t(n);
+    if (f->hostPos >= 0) f->hostPos += n;
   }
   return got / size;
 }
@@ -243,7 +250,8 @@ int dosFprintf(DOSFILE* f, const char* format, ...) {
 }
 
 long dosFtell(DOSFILE* f) {
-  off_t host = ::lseek(f->fd, 0, SEEK_CUR);
+  if (f->hostPos < 0) f->hostPos = ::lseek(f->fd, 0, SEEK_CUR);
+  off_t host = f->hostPos;
   if (host < 0) return -1;
   return long(host) - long(f->in.size() - f->inPos) + long(f->out.size());
 }
@@ -256,7 +264,10 @@ int dosFseek(DOSFILE* f, long offset, int whence) {
   if (!f->flushOut()) return -1;
   f->in.clear();
   f->inPos = 0;
-  if (::lseek(f->fd, off_t(offset), whence) < 0) return -1;
+  if (whence != SEEK_SET || f->hostPos != off_t(offset)) {
+    f->hostPos = ::lseek(f->fd, off_t(offset), whence);
+    if (f->hostPos < 0) return -1;
+  }
   f->eof = false;
   return 0;
 }

@@ -100,6 +100,18 @@ TEST_F(DosStreamTest, BinaryRecordsWithSeekTellAndUpdate) {
   std::string bytes = get("RECORDS.DAT");
   EXPECT_EQ(bytes.substr(0, 11), "zzzzzzzzzza");
   EXPECT_EQ(bytes.size(), 300u);
+
+  f = dosFopen("C:\\RECORDS.DAT", "a+b");
+  ASSERT_EQ(dosFseek(f, 0, SEEK_SET), 0);
+  EXPECT_EQ(dosFread(block, 5, 1, f), 1u);
+  EXPECT_EQ(dosFwrite("end", 3, 1, f), 1u) << "appended, wherever the stream was";
+  EXPECT_EQ(dosFflush(f), 0);
+  EXPECT_EQ(dosFtell(f), 303);
+  ASSERT_EQ(dosFseek(f, 5, SEEK_SET), 0);
+  EXPECT_EQ(dosFgetc(f), 'z');
+  EXPECT_EQ(dosFtell(f), 6);
+  dosFclose(f);
+  EXPECT_EQ(get("RECORDS.DAT").substr(297), "cccend");
 }
 
 TEST_F(DosStreamTest, ModesAndTheirErrors) {
