@@ -12,6 +12,7 @@
 #include "host/signals.h"
 #include "host/snapshot.h"
 #include "pc/con.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr const char* kUsage =
     "\n"
     "  --com1=EP ... --com4=EP   caller's line: stdio, fd:N, tcp:HOST:PORT,\n"
     "                            listen:HOST:PORT, serial:DEVICE, none\n"
-    "                            (add ,telnet or ,raw); default stdio\n"
+    "                            (add ,telnet or ,raw; ,irq=N for a card on\n"
+    "                            request line N); default stdio\n"
     "  --console=C               sysop console: tty, unix:PATH, window, none\n"
     "  --speaker=SINK            log:FILE, wav:FILE, audio, vt, bell,\n"
     "                            exec:COMMAND, none (repeatable); default bell\n"
@@ -36,6 +38,7 @@ constexpr const char* kUsage =
 
 struct Settings {
   std::string com[4] = {"stdio", "stdio", "stdio", "stdio"};
+  int irq[4] = {0, 0, 0, 0};  // request line jumpered on the card, 0 the standard one
   std::string console;
   std::vector<std::string> speakers;
   std::vector<std::string> doorArgs;
@@ -54,7 +57,17 @@ void parseMachineOption(const std::string& arg, Settings& s) {
   std::string value = arg.substr(eq + 1);
   pc::Options& o = pc::options();
   if (name.size() == 6 && name.compare(0, 5, "--com") == 0 && name[5] >= '1' && name[5] <= '4') {
-    s.com[name[5] - '1'] = value;
+    int port = name[5] - '1';
+    // ",irq=N" moves the card to the request line a configuration's line 6 names.
+    if (auto at = value.find(",irq="); at != std::string::npos) {
+      std::string line = value.substr(at + 5);
+      value.erase(at);
+      if (line.empty() || line.size() > 2 || line.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(line) < 1 || std::stoi(line) > 15)
+        throw host::UsageError(name + ": irq must be 1-15, not '" + line + "'");
+      s.irq[port] = std::stoi(line);
+    }
+    s.com[port] = value;
   } else if (name == "--console") {
     s.console = value;
   } else if (name == "--speaker") {
@@ -143,6 +156,8 @@ int main(int argc, char** argv) {
   // CON's copy on standard error, unless that is the sysop's terminal anyway.
   pc::setConCopy(isatty(STDERR_FILENO) ? nullptr : stderr);
   pc::boot();
+  for (int com = 1; com <= 4; ++com)
+    if (s.irq[com - 1]) pc::setUartIrq(com, s.irq[com - 1]);
   // The door sees the program name and the configuration path as on DOS.
   std::vector<char*> doorArgv;
   doorArgv.push_back(argv[0]);

@@ -1,5 +1,6 @@
 """Shared pieces of the end-to-end tests: a door tree in a temporary
 directory and a door process with a socket-pair caller."""
+import glob
 import os
 import shlex
 import shutil
@@ -19,9 +20,10 @@ def example_tree():
     return root
 
 
-def start_door(root, args, caller=True, **popen):
+def start_door(root, args, caller=True, line_suffix="", **popen):
     """Starts rezadi in the example door directory with the caller on a
-    socket pair as fd:3. Returns (process, caller socket or None)."""
+    socket pair as fd:N of COM1 and COM2 (line_suffix goes after the
+    endpoint, e.g. ",irq=5"). Returns (process, caller socket or None)."""
     door_dir = os.path.join(root, "bbs", "door")
     ours = None
     pass_fds = ()
@@ -29,7 +31,7 @@ def start_door(root, args, caller=True, **popen):
     if caller:
         ours, theirs = socket.socketpair()
         os.set_inheritable(theirs.fileno(), True)
-        line = ["--com1=fd:%d" % theirs.fileno(), "--com2=fd:%d" % theirs.fileno()]
+        line = ["--com%d=fd:%d%s" % (n, theirs.fileno(), line_suffix) for n in (1, 2)]
         pass_fds = (theirs.fileno(),)
     cmd = [REZADI, "--drive=C:" + os.path.join(root, "bbs")] + line + args
     proc = subprocess.Popen(cmd, cwd=door_dir, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
@@ -67,24 +69,37 @@ def door_argv(root, args):
     return [REZADI, "--drive=C:" + os.path.join(root, "bbs")] + list(args)
 
 
+def at_noon(env):
+    """env with the door's clock started at noon (libfaketime preloaded, as
+    the faketime command does, but without its extra parent process): inside
+    the example's office hours whenever the test runs."""
+    env = dict(env)
+    env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
+    env["FAKETIME"] = "@2026-12-22 12:00:00"
+    # A sanitizer build's runtime then no longer comes first.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return env
+
+
+def edit_lines(path, changes):
+    """Replaces lines of a CR LF text file: changes maps 0-based index to bytes."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    for index, value in changes.items():
+        lines[index] = value
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def gap_door(root, driver=b"FOSSIL"):
+    """The example door's configuration for a remote GAP caller (DOOR.SYS)."""
+    edit_lines(os.path.join(root, "bbs", "door", "REZADI.CFG"), {0: b"GAP", 5: driver})
+
+
 def remote_caller_files(root, speed=38400, driver=b"FOSSIL"):
-    """Makes the example door a remote GAP door: its configuration names
-    DOOR.SYS, and DOOR.SYS puts the caller on COM1 at the given speed."""
-    door_dir = os.path.join(root, "bbs", "door")
-    config = os.path.join(door_dir, "REZADI.CFG")
-    with open(config, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    lines[0] = b"GAP"
-    lines[5] = driver
-    with open(config, "wb") as f:
-        f.write(b"\r\n".join(lines))
-    door_sys = os.path.join(door_dir, "DOOR.SYS")
-    with open(door_sys, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    lines[0] = b"COM1:"
-    lines[1] = str(speed).encode()
-    with open(door_sys, "wb") as f:
-        f.write(b"\r\n".join(lines))
+    """A GAP door with DOOR.SYS putting the caller on COM1 at the given speed."""
+    gap_door(root, driver)
+    edit_lines(os.path.join(root, "bbs", "door", "DOOR.SYS"), {0: b"COM1:", 1: str(speed).encode()})
 
 
 def listening_port(proc, timeout=10.0):

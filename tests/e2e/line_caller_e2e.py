@@ -93,6 +93,16 @@ class CallerLine(unittest.TestCase):
         # key wait does.
         self.assert_ends_soon(15.0)
 
+    def test_card_on_a_nonstandard_request_line(self):
+        set_driver(self.root, b"5")
+        self.proc, caller = e2e.start_door(self.root, ["--speaker=none", "REZADI.CFG"], line_suffix=",irq=5")
+        e2e.read_until(caller, TITLE)
+        caller.sendall(b" ")
+        # The key arrived through interrupt line 5: the door went on.
+        e2e.read_until(caller, b"Stand by while I check", timeout=10)
+        caller.close()
+        self.assert_ends_soon(15.0)
+
     def test_telnet_caller_on_listen(self):
         set_driver(self.root, b"0")
         door_dir = os.path.join(self.root, "bbs", "door")
