@@ -14,7 +14,7 @@ import e2e_support as e2e  # noqa: E402
 # drawn all of it (its last text included), and the caller's key that ends it.
 SCREENS = [
     ("title", False, ["Compile Time :", "Version : 2.0", "Press Any Key To Continue"], "x"),
-    ("office hours", True, ["Office Closes", "For Chat !", "Press Any Key To Continue"], "x"),
+    ("office hours", True, ["Time──────→ 12:0", "For Chat !", "Press Any Key To Continue"], "x"),
     ("main menu", True, ["MAIN MENU!", "Quit To: The Rezadi Example BBS", "Selection"], "1"),
     ("authorized users", True, ["User Name(s)", "Joe Caller", "Press Any Key To Continue"], "x"),
     ("main menu again", True, ["MAIN MENU!", "Selection"], "3"),
@@ -81,7 +81,7 @@ class TelnetCaller(unittest.TestCase):
         self.door = subprocess.Popen(
             e2e.door_argv(self.root, ["--speaker=none", "--console=unix:" + console,
                                       "--com1=listen:127.0.0.1:0", "REZADI.CFG"]),
-            cwd=os.path.join(self.root, "bbs", "door"), env=self.env,
+            cwd=os.path.join(self.root, "bbs", "door"), env=e2e.at_noon(self.env),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         port = e2e.listening_port(self.door)
         # The door makes its console once the caller is in.

@@ -1,0 +1,93 @@
+"""examples/launch_door.sh as a stdio-door BBS runs it: the caller's socket
+on standard input and output, DOOR.SYS written by the script before the
+door starts. The caller's side of a whole visit, ending with exit code 0."""
+import os
+import socket
+import subprocess
+import sys
+import unittest
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support as e2e  # noqa: E402
+
+LAUNCHER = os.path.join(e2e.SOURCE_DIR, "examples", "launch_door.sh")
+
+
+class StdioLauncher(unittest.TestCase):
+    def setUp(self):
+        self.root = e2e.example_tree()
+        self.tag = uuid.uuid4().hex
+        self.env = e2e.tagged_env(self.tag)
+        self.door = None
+
+    def tearDown(self):
+        if self.door and self.door.poll() is None:
+            self.door.kill()
+            self.door.wait()
+        self.assertEqual(e2e.leftovers(self.tag), [], "processes left behind")
+        e2e.shutil.rmtree(self.root, ignore_errors=True)
+
+    def launch(self, *args):
+        caller, line = socket.socketpair()
+        self.door = subprocess.Popen(["sh", LAUNCHER, "-r", os.path.abspath(e2e.REZADI)] + list(args),
+                                     cwd=self.root, env=e2e.at_noon(self.env), stdin=line, stdout=line,
+                                     stderr=subprocess.PIPE)
+        line.close()
+        return caller
+
+    def test_whole_visit_of_a_caller_named_in_the_drop_file(self):
+        e2e.gap_door(self.root)
+        bbs = os.path.join(self.root, "bbs")
+        caller = self.launch("-u", "Ann Other", "-l", "Testville", "-n", "2", "-t", "30", bbs,
+                             "--", "--speaker=none")
+        seen = e2e.read_until(caller, b"Press Any Key To Continue")
+        self.assertIn(b"The Rezadi Example BBS", seen)
+        self.assertTrue(seen.startswith(b"\x07\x1b[2J"), "the door's title comes first: %r" % seen[:40])
+        caller.sendall(b"x")
+        e2e.read_until(caller, b"For Chat ! ")
+        caller.sendall(b"x")
+        e2e.read_until(caller, b"Selection ")
+        caller.sendall(b"2")
+        # Ann is not on the authorized list: the refusal names her from DOOR.SYS.
+        refusal = e2e.read_until(caller, b"AUTHORIZED USERS!")
+        self.assertIn(b"I am sorry \x1b[", refusal)
+        self.assertIn(b"Ann", refusal)
+        e2e.read_until(caller, b"Press Any Key To Continue")
+        caller.sendall(b"x")
+        e2e.read_until(caller, b"Selection ")
+        caller.sendall(b"3")
+        e2e.read_until(caller, b"Now Returning To: ")
+        self.assertEqual(self.door.wait(timeout=15), 0, self.door.stderr.read().decode(errors="replace"))
+        caller.settimeout(5)
+        while caller.recv(4096):
+            pass  # the rest of the closing screen, then end of file
+
+        with open(os.path.join(bbs, "door", "DOOR.SYS"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(len(lines), 53, "52 CR LF lines")
+        self.assertEqual([lines[0], lines[3], lines[9], lines[10], lines[18], lines[35]],
+                         [b"COM1:", b"2", b"Ann Other", b"Testville", b"30", b"Ann Other"])
+
+    def test_a_name_with_a_line_break_cannot_shift_the_drop_file(self):
+        e2e.gap_door(self.root)
+        bbs = os.path.join(self.root, "bbs")
+        caller = self.launch("-u", "Ann\r\n100", bbs, "--", "--speaker=none")
+        e2e.read_until(caller, b"Press Any Key To Continue")
+        caller.close()  # the caller hangs up at the title
+        self.assertEqual(self.door.wait(timeout=15), 0)
+        with open(os.path.join(bbs, "door", "DOOR.SYS"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual((len(lines), lines[9], lines[14]), (53, b"Ann100", b"10"))
+
+    def test_bad_arguments_are_refused_before_any_door_runs(self):
+        for args in (["-u", "Ann", "-t", "ten", self.root], ["-u", "Ann"], [self.root]):
+            with self.subTest(args=args):
+                caller = self.launch(*args)
+                self.assertEqual(self.door.wait(timeout=5), 2)
+                caller.settimeout(5)
+                self.assertEqual(caller.recv(100), b"", "nothing on the caller's line")
+
+
+if __name__ == "__main__":
+    e2e.run_tests()
