@@ -14,7 +14,7 @@ void showTitle();
 
 // Node page bell.
 extern int16_t pageBellOn;
-int16_t nodeIdShown();  // the node record's nodeId once the check has run, else 0
+uint16_t nodeIdShown();  // the node record's nodeId once the check has run, else 0
 void readDataPaths();
 void saveCurrentDir();
 void enterMainDir();

@@ -155,4 +155,4 @@ void checkPageBell() {
 
 void restoreDir() { changeTo(savedDir); }
 
-int16_t nodeIdShown() { return nodeRead ? int16_t(nodeDat.data.nodeId) : 0; }
+uint16_t nodeIdShown() { return nodeRead ? nodeDat.data.nodeId : 0; }

@@ -34,7 +34,10 @@ class TtyConsole : public pc::Console {
     if (fd_ < 0) throw UsageError(std::string("cannot open the terminal: ") + std::strerror(errno));
     in_ = fdopen(dup(fd_), "r");
     out_ = fdopen(dup(fd_), "w");
-    std::setlocale(LC_CTYPE, "");
+    // ncurses needs a UTF-8 locale for the glyphs; C.UTF-8 keeps the door's
+    // own byte-wise toupper/isalpha to plain ASCII, whatever the sysop's
+    // locale would make of code page 437 bytes.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     screen_ = newterm(nullptr, out_, in_);
     if (!screen_) throw UsageError("this terminal cannot be driven (TERM?)");
     set_term(screen_);

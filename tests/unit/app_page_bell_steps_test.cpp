@@ -73,6 +73,21 @@ TEST_F(PageBellSteps, TheCheckRunsInTheMainDirectoryAndComesBack) {
   EXPECT_EQ(cwd(), "C:\\DOOR");
 }
 
+TEST_F(PageBellSteps, NodeNumbersAboveThirtyTwoThousandStayPositive) {
+  // nodeId is the little-endian word at offset 159 of the node record.
+  std::fstream node(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT", std::ios::in | std::ios::out | std::ios::binary);
+  node.seekp(159);
+  node.put(char(40000 & 0xFF)).put(char(40000 >> 8));
+  node.close();
+  config("C:\\TRIBBS", "C:\\TRIBBS\\NODE1");
+  readDataPaths();
+  saveCurrentDir();
+  enterMainDir();
+  checkPageBell();
+  restoreDir();
+  EXPECT_EQ(nodeIdShown(), 40000);
+}
+
 TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocalConsoleOnly) {
   std::strcpy(configPath, "C:\\DOOR\\GONE.CFG");
   EXPECT_EXIT(
