@@ -59,6 +59,32 @@ def read_until(sock, needle, timeout=10.0):
     return data
 
 
+
+class Reader:
+    """The caller's side of a socket read screen by screen: until() returns
+    the bytes up to and including the needle and keeps what came after it."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.pending = b""
+
+    def until(self, needle, timeout=10.0):
+        self.sock.settimeout(0.2)
+        end = time.time() + timeout
+        while needle not in self.pending:
+            if time.time() > end:
+                raise AssertionError("timed out waiting for %r; got %r" % (needle, self.pending[-400:]))
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                raise AssertionError("connection closed waiting for %r; got %r" % (needle, self.pending[-400:]))
+            self.pending += chunk
+        end = self.pending.index(needle) + len(needle)
+        taken, self.pending = self.pending[:end], self.pending[end:]
+        return taken
+
 # --- real clients: door configuration, tmux, clean-up, summary -------------
 
 CP437_CALLER = ["luit", "-encoding", "CP437", "--"]  # a caller's terminal that shows code page 437
