@@ -91,7 +91,7 @@ class TelnetCaller(unittest.TestCase):
 
         for name, framed, shown, key in SCREENS:
             for text in shown:
-                self.tmux.wait_for("mirror", text, timeout=30)
+                self.tmux.wait_for("mirror", text, timeout=15)
             self.assert_caller_sees_the_mirror(name, framed)
             if key:
                 self.tmux.keys("caller", key)
