@@ -109,7 +109,9 @@ std::unique_ptr<pc::LineEndpoint> makeSerialLine(const std::string& device) {
   // HUPCL: closing the device must not drop DTR, the BBS keeps the call.
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~tcflag_t(HUPCL | CRTSCTS);
-  t.c_cc[VMIN] = 0;
+  // With VMIN 0 an empty non-blocking read returns 0, which reads as a
+  // hang-up; with 1 it is EAGAIN, and only a real hang-up ends the line.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &t);
   return std::make_unique<SerialLine>(fd);
