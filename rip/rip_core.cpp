@@ -52,23 +52,7 @@ void RIPEMULATORCLASS::start() {
   if (n == 0 || cwd[n - 1] != '\\') iconDir[n++] = '\\';
   std::memcpy(iconDir + n, "ICONS\\", 7);
 
-  viewLeft = viewTop = 0;
-  viewRight = 639;
-  viewBottom = 349;
-  savedX = savedY = 0;
-  setViewport(0, 0, 639, 349, 1);
-  clearViewport();
-
-  bkColor = 0;
-  drawColor = 7;
-  textFont = 0;
-  charSize = 1;
-  textDirection = 0;
-  lineStyle = 0;
-  userPattern = 0;
-  thickness = 1;
-  fillPattern = 1;
-  fillColor = 15;
+  resetDrawingState();
   writeMode = 0;
   clipSize = 0;
   cmdLen = 0;

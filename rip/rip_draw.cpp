@@ -171,9 +171,9 @@ void RIPEMULATORCLASS::cmdViewport(const char* p, int16_t) {
   setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
 }
 
-void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
-  setAllPalette(&savedPalette);
-  setTextWindow(0, 0, 79, 42, 1, 0);
+// The whole screen as the viewport, cleared, and the drawing values a RIP
+// terminal starts with.
+void RIPEMULATORCLASS::resetDrawingState() {
   viewLeft = viewTop = 0;
   viewRight = 639;
   viewBottom = 349;
@@ -190,6 +190,12 @@ void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
   thickness = 1;
   fillPattern = 1;
   fillColor = 15;
+}
+
+void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
+  setAllPalette(&savedPalette);
+  setTextWindow(0, 0, 79, 42, 1, 0);
+  resetDrawingState();
   setBkColor(0);
   setColor(7);
   setTextStyle(0, 0, 1);

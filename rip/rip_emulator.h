@@ -119,6 +119,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Command handlers, named by what they do; the table is in rip_parser.cpp.
   void cmdEndScene(const char*, int16_t);
   void cmdResetWindows(const char*, int16_t);
+  void resetDrawingState();
   void cmdLineStyle(const char* p, int16_t);
   void cmdEraseEol(const char*, int16_t);
   void cmdTextAt(const char* p, int16_t);
