@@ -20,19 +20,26 @@ class StdioLauncher(unittest.TestCase):
         self.tag = uuid.uuid4().hex
         self.env = e2e.tagged_env(self.tag)
         self.door = None
+        self.stderr_path = os.path.join(self.root, "door.stderr")
+        open(self.stderr_path, "wb").close()
 
     def tearDown(self):
         if self.door and self.door.poll() is None:
             self.door.kill()
             self.door.wait()
+        with open(self.stderr_path, "rb") as f:
+            said = f.read().decode(errors="replace")
+        if said:
+            print("the door's standard error:\n" + said, file=sys.stderr)
         self.assertEqual(e2e.leftovers(self.tag), [], "processes left behind")
         e2e.shutil.rmtree(self.root, ignore_errors=True)
 
     def launch(self, *args):
         caller, line = socket.socketpair()
-        self.door = subprocess.Popen(["sh", LAUNCHER, "-r", os.path.abspath(e2e.REZADI)] + list(args),
-                                     cwd=self.root, env=e2e.at_noon(self.env), stdin=line, stdout=line,
-                                     stderr=subprocess.PIPE)
+        with open(self.stderr_path, "ab") as stderr:
+            self.door = subprocess.Popen(["sh", LAUNCHER, "-r", os.path.abspath(e2e.REZADI)] + list(args),
+                                         cwd=self.root, env=e2e.at_noon(self.env), stdin=line, stdout=line,
+                                         stderr=stderr)
         line.close()
         return caller
 
@@ -59,7 +66,7 @@ class StdioLauncher(unittest.TestCase):
         screen.until(b"Selection ")
         caller.sendall(b"3")
         screen.until(b"Now Returning To: ")
-        self.assertEqual(self.door.wait(timeout=15), 0, self.door.stderr.read().decode(errors="replace"))
+        self.assertEqual(self.door.wait(timeout=20), 0)
         caller.settimeout(5)
         while caller.recv(4096):
             pass  # the rest of the closing screen, then end of file
@@ -76,18 +83,24 @@ class StdioLauncher(unittest.TestCase):
         caller = self.launch("-u", "Ann\r\n100", bbs, "--", "--speaker=none")
         e2e.read_until(caller, b"Press Any Key To Continue")
         caller.close()  # the caller hangs up at the title
-        self.assertEqual(self.door.wait(timeout=15), 0)
+        self.assertEqual(self.door.wait(timeout=20), 0)
         with open(os.path.join(bbs, "door", "DOOR.SYS"), "rb") as f:
             lines = f.read().split(b"\r\n")
         self.assertEqual((len(lines), lines[9], lines[14]), (53, b"Ann100", b"10"))
 
     def test_bad_arguments_are_refused_before_any_door_runs(self):
-        for args in (["-u", "Ann", "-t", "ten", self.root], ["-u", "Ann"], [self.root]):
+        cases = [(["-u", "Ann", "-t", "ten", self.root], "-t must be a number: ten"),
+                 (["-u", "Ann"], "usage: launch_door.sh"), ([self.root], "usage: launch_door.sh")]
+        for args, message in cases:
             with self.subTest(args=args):
+                open(self.stderr_path, "wb").close()
                 caller = self.launch(*args)
-                self.assertEqual(self.door.wait(timeout=5), 2)
+                self.assertEqual(self.door.wait(timeout=10), 2)
                 caller.settimeout(5)
                 self.assertEqual(caller.recv(100), b"", "nothing on the caller's line")
+                with open(self.stderr_path) as f:
+                    self.assertIn(message, f.read())
+        open(self.stderr_path, "wb").close()
 
 
 if __name__ == "__main__":

@@ -45,17 +45,17 @@ class PicocomCaller(unittest.TestCase):
             cwd=os.path.join(self.root, "bbs", "door"), env=e2e.at_noon(self.env),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-        title = self.tmux.wait_for("caller", "Press Any Key To Continue", timeout=15)
+        title = self.tmux.wait_for("caller", "Press Any Key To Continue")
         self.assertIn("Roreraz Sysop Paging Service (R)", title)
         self.assertIn("BBS Name : The Rezadi Example BBS", title)
         self.assertIn("╔═══", title, "code page 437 frame of the title art")
         self.tmux.keys("caller", "x")
-        self.tmux.wait_for("caller", "For Chat !", timeout=15)
+        self.tmux.wait_for("caller", "For Chat !")
         self.tmux.keys("caller", "x")
-        self.tmux.wait_for("caller", "Selection", timeout=15)
+        self.tmux.wait_for("caller", "Selection")
         self.tmux.keys("caller", "3")
-        self.tmux.wait_for("caller", "Now Returning To: The Rezadi Example BBS", timeout=15)
-        self.assertEqual(self.door.wait(timeout=15), 0, self.door.stderr.read().decode(errors="replace"))
+        self.tmux.wait_for("caller", "Now Returning To: The Rezadi Example BBS")
+        self.assertEqual(self.door.wait(timeout=20), 0, self.door.stderr.read().decode(errors="replace"))
 
         self.tmux.keys("caller", "C-a", "C-x")  # picocom's own exit
         e2e.wait_until(lambda: self.tmux.ended("caller"), "picocom to exit")

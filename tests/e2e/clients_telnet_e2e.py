@@ -91,12 +91,12 @@ class TelnetCaller(unittest.TestCase):
 
         for name, framed, shown, key in SCREENS:
             for text in shown:
-                self.tmux.wait_for("mirror", text, timeout=15)
+                self.tmux.wait_for("mirror", text)
             self.assert_caller_sees_the_mirror(name, framed)
             if key:
                 self.tmux.keys("caller", key)
 
-        self.assertEqual(self.door.wait(timeout=15), 0)
+        self.assertEqual(self.door.wait(timeout=20), 0)
         e2e.wait_until(lambda: self.tmux.ended("caller"), "telnet to see the door hang up")
         self.assertIn("Connection closed by foreign host.", "".join(self.tmux.rows("caller")))
 

@@ -68,7 +68,7 @@ class Reader:
         self.sock = sock
         self.pending = b""
 
-    def until(self, needle, timeout=10.0):
+    def until(self, needle, timeout=20.0):
         self.sock.settimeout(0.2)
         end = time.time() + timeout
         while needle not in self.pending:
@@ -147,7 +147,7 @@ def listening_port(proc, timeout=10.0):
     raise AssertionError("no 'listening on' line from the door: %r" % text)
 
 
-def wait_until(condition, what, timeout=10.0):
+def wait_until(condition, what, timeout=20.0):
     end = time.time() + timeout
     while not condition():
         if time.time() > end:
@@ -179,7 +179,7 @@ class Tmux:
     def keys(self, name, *keys):
         self.run("send-keys", "-t", name, *keys)
 
-    def wait_for(self, name, text, timeout=15.0):
+    def wait_for(self, name, text, timeout=20.0):
         end = time.time() + timeout
         while time.time() < end:
             shown = "\n".join(self.rows(name))
