@@ -15,9 +15,9 @@ import e2e_support as e2e  # noqa: E402
 SCREENS = [
     ("title", False, ["Compile Time :", "Version : 2.0", "Press Any Key To Continue"], "x"),
     ("office hours", True, ["Time──────→ 12:0", "For Chat !", "Press Any Key To Continue"], "x"),
-    ("main menu", True, ["MAIN MENU!", "Quit To: The Rezadi Example BBS", "Selection"], "1"),
+    ("main menu", True, ["MAIN MENU!", "Quit To: The Rezadi Example BBS", "Selection [──→ 1,2,3 ←──]"], "1"),
     ("authorized users", True, ["User Name(s)", "Joe Caller", "Press Any Key To Continue"], "x"),
-    ("main menu again", True, ["MAIN MENU!", "Selection"], "3"),
+    ("main menu again", True, ["MAIN MENU!", "Selection [──→ 1,2,3 ←──]"], "3"),
     ("closing", False, ["Thank You For Using", "Now Returning To: The Rezadi Example BBS"], None),
 ]
 
@@ -65,12 +65,12 @@ class TelnetCaller(unittest.TestCase):
         e2e.shutil.rmtree(self.root, ignore_errors=True)
 
     def assert_caller_sees_the_mirror(self, name, framed):
-        mirror = self.tmux.rows("mirror")[:23]
+        def screens():
+            return caller_rows(self.tmux.rows("caller"), framed), self.tmux.rows("mirror")[:23]
         try:
-            e2e.wait_until(lambda: all(map(same_row, caller_rows(self.tmux.rows("caller"), framed), mirror)),
-                           "the caller")
+            e2e.wait_until(lambda: all(map(same_row, *screens())), "the caller")
         except AssertionError:
-            caller = caller_rows(self.tmux.rows("caller"), framed)
+            caller, mirror = screens()
             diff = ["row %d\n  caller: %r\n  mirror: %r" % (i + 1, c, m)
                     for i, (c, m) in enumerate(zip(caller, mirror)) if not same_row(c, m)]
             self.fail("%s: the caller's screen is not the mirror's:\n%s" % (name, "\n".join(diff)))

@@ -1,5 +1,6 @@
 """Shared pieces of the end-to-end tests: a door tree in a temporary
-directory and a door process with a socket-pair caller."""
+directory, a door process with a socket-pair caller, real clients under a
+tmux of the test's own, and the check that nothing a test started outlives it."""
 import glob
 import os
 import shlex
