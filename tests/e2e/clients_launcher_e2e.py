@@ -88,6 +88,14 @@ class StdioLauncher(unittest.TestCase):
             lines = f.read().split(b"\r\n")
         self.assertEqual((len(lines), lines[9], lines[14]), (53, b"Ann100", b"10"))
 
+    def test_a_telnet_connection_is_negotiated(self):
+        e2e.gap_door(self.root)
+        caller = self.launch("-T", "-u", "Ann", os.path.join(self.root, "bbs"), "--", "--speaker=none")
+        seen = e2e.Reader(caller).until(b"Press Any Key To Continue")
+        self.assertTrue(seen.startswith(bytes([255, 251])), "IAC WILL first: %r" % seen[:12])
+        caller.close()
+        self.assertEqual(self.door.wait(timeout=20), 0)
+
     def test_bad_arguments_are_refused_before_any_door_runs(self):
         cases = [(["-u", "Ann", "-t", "ten", self.root], "-t must be a number: ten"),
                  (["-u", "Ann"], "usage: launch_door.sh"), ([self.root], "usage: launch_door.sh")]
