@@ -19,6 +19,9 @@ class StdioLauncher(unittest.TestCase):
         self.root = e2e.example_tree()
         self.tag = uuid.uuid4().hex
         self.env = e2e.tagged_env(self.tag)
+        watcher = e2e.guard(self.tag)
+        self.addCleanup(watcher.wait)
+        self.addCleanup(watcher.kill)
         self.door = None
         self.stderr_path = os.path.join(self.root, "door.stderr")
         open(self.stderr_path, "wb").close()

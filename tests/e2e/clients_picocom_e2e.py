@@ -16,6 +16,9 @@ class PicocomCaller(unittest.TestCase):
         self.root = e2e.example_tree()
         self.tag = uuid.uuid4().hex
         self.env = e2e.tagged_env(self.tag)
+        watcher = e2e.guard(self.tag)
+        self.addCleanup(watcher.wait)
+        self.addCleanup(watcher.kill)
         self.tmux = e2e.Tmux(self.root, self.env)
         self.cable = self.door = None
 

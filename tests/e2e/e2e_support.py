@@ -7,6 +7,7 @@ import shlex
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -205,6 +206,31 @@ def tagged_env(tag):
     return env
 
 
+_GUARD = r"""
+import os, signal, sys, time
+test, marker = int(sys.argv[1]), ("REZADI_E2E_TAG=" + sys.argv[2]).encode()
+while os.path.exists("/proc/%d" % test):
+    time.sleep(0.5)
+for pid in os.listdir("/proc"):
+    try:
+        with open("/proc/%s/environ" % pid, "rb") as f:
+            if marker in f.read().split(b"\0"):
+                os.kill(int(pid), signal.SIGKILL)
+    except (OSError, ValueError):
+        pass
+"""
+
+
+def guard(tag):
+    """A watcher that kills every process carrying the tag once this test
+    process is gone without its clean-up (a ctest timeout kills it). It does
+    not carry the tag itself; stop it with .kill() after the clean-up."""
+    env = dict(os.environ)
+    env.pop("REZADI_E2E_TAG", None)
+    return subprocess.Popen([sys.executable, "-c", _GUARD, str(os.getpid()), tag], env=env,
+                            stdin=subprocess.DEVNULL, start_new_session=True)
+
+
 def leftovers(tag, grace=3.0):
     """Pids of processes still carrying the tag after a grace period."""
     marker = ("REZADI_E2E_TAG=" + tag).encode()
@@ -227,7 +253,6 @@ def leftovers(tag, grace=3.0):
 
 def run_tests():
     """Runs the calling script's unittest cases and prints "N passed, M failed"."""
-    import sys
     import unittest
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
