@@ -46,7 +46,6 @@ struct Machine {
   std::array<ISR, kMaxThunks> thunks{};
   int thunkCount = 0;
   std::vector<PortDevice*> ports = std::vector<PortDevice*>(0x10000, nullptr);
-  uint64_t ticksAtMs = ~0ull;  // machine millisecond the tick counter was last set for
   int entriesSinceTicks = 0;
   std::vector<std::function<void()>> machineExit;
   std::function<void(uint16_t, uint8_t)> portWriteObserver;
@@ -170,10 +169,7 @@ void updateTicks() {
   mc.entriesSinceTicks = 0;
   // 1193182 / 65536 ticks a second; the count wraps at midnight.
   constexpr uint64_t kTicksPerDay = 0x1800B0;
-  uint64_t ms = nowMs();
-  if (ms == mc.ticksAtMs) return;  // entry points come far more often than milliseconds
-  mc.ticksAtMs = ms;
-  uint64_t ticks = mc.bootTicks + (ms * 1193182ull) / (65536ull * 1000ull);
+  uint64_t ticks = mc.bootTicks + (nowMs() * 1193182ull) / (65536ull * 1000ull);
   uint32_t today = uint32_t(ticks % kTicksPerDay);
   uint32_t old = uint32_t(peek(0x40, 0x6C)) | (uint32_t(peek(0x40, 0x6E)) << 16);
   if (today < old) pokeb(0x40, 0x70, 1);
