@@ -41,11 +41,16 @@ def same_row(caller, mirror):
     return shown[:len(words)] == words if ESC_GLYPH in mirror else shown == words
 
 
+FRAME_SIDES = " ║" + " " * 76 + "║"
+
+
 def caller_rows(rows, framed):
     """The caller's rows that the mirror shows. The local text area ends at
     row 23, so a frame's bottom edge, sent for row 24, is drawn on row 23
-    there; the caller's row 23 holds only the frame's sides."""
-    return rows[:22] + [rows[23]] if framed else rows[:23]
+    there; the caller's row 23 must then hold only the frame's sides."""
+    if not framed:
+        return rows[:23]
+    return rows[:22] + [rows[23] if rows[22] == FRAME_SIDES else "row 23 is not the frame: " + rows[22]]
 
 
 class TelnetCaller(unittest.TestCase):
