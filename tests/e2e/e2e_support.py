@@ -102,7 +102,10 @@ def at_noon(env):
     the faketime command does, but without its extra parent process): inside
     the example's office hours whenever the test runs."""
     env = dict(env)
-    env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
+    found = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not found:
+        raise AssertionError("libfaketime is not installed (Debian package faketime)")
+    env["LD_PRELOAD"] = found[0]
     env["FAKETIME"] = "@2026-12-22 12:00:00"
     # A sanitizer build's runtime then no longer comes first.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
