@@ -11,6 +11,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
 
 
+def opened_by_anyone(device):
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fds = os.listdir("/proc/%s/fd" % pid)
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) == device:
+                    return True
+            except OSError:
+                pass
+    return False
+
+
 class PicocomCaller(unittest.TestCase):
     def setUp(self):
         self.root = e2e.example_tree()
@@ -42,6 +57,8 @@ class PicocomCaller(unittest.TestCase):
                                       stderr=subprocess.DEVNULL)
         e2e.wait_until(lambda: os.path.exists(door_end) and os.path.exists(caller_end), "the pty pair")
         self.tmux.start("caller", e2e.CP437_CALLER + ["picocom", "-q", "-b", "19200", caller_end])
+        # picocom flushes the line when it opens it: the door must not speak first.
+        e2e.wait_until(lambda: opened_by_anyone(os.path.realpath(caller_end)), "picocom to open the line")
         self.door = subprocess.Popen(
             e2e.door_argv(self.root, ["--speaker=none", "--console=none", "--com1=serial:" + door_end,
                                       "REZADI.CFG"]),
