@@ -51,7 +51,7 @@ void printHelp() {
   for (const Command& c : kCommands) std::printf("  %-9s %-16s %s\n", c.name, c.usage, c.help);
 }
 
-int reportDataError(const char* format, ...) {
+__attribute__((format(printf, 1, 2))) int reportDataError(const char* format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
