@@ -65,11 +65,7 @@ inline scenario::Door door(const Visit& v) {
   return d;
 }
 
-struct Text {
-  int column, row;
-  std::string text;
-  uint8_t attr;
-};
+using Text = scenario::Text;
 
 // The frame as the local screen shows it: its bottom rule, sent for row 24,
 // lands on row 23, the last row the emulator lets the cursor reach.
@@ -84,30 +80,12 @@ inline std::vector<Text> frame() {
   return t;
 }
 
-// Every cell of rows 1-23: the texts given (later ones on top), blank grey
-// on black elsewhere.
 inline void expectScreen(const scenario::Frame& f, const std::vector<Text>& texts) {
-  std::string chars(80 * 23, ' ');
-  std::string attrs(80 * 23, char(7));
-  for (const Text& t : texts)
-    for (size_t i = 0; i < t.text.size(); ++i) {
-      size_t at = size_t((t.row - 1) * 80 + t.column - 1) + i;
-      chars[at] = t.text[i];
-      attrs[at] = char(t.attr);
-    }
-  for (int r = 1; r <= 23; ++r)
-    for (int c = 1; c <= 80; ++c) {
-      size_t at = size_t((r - 1) * 80 + c - 1);
-      ASSERT_EQ(char(scenario::frameChar(f, r, c)), chars[at])
-          << "row " << r << " column " << c << ": " << f.row(r);
-      ASSERT_EQ(scenario::frameAttr(f, r, c), uint8_t(attrs[at])) << "row " << r << " column " << c;
-    }
+  EXPECT_TRUE(scenario::screenShows(f, texts));
 }
 
 inline std::string cells(const scenario::Frame& f, int row, int column, int length) {
-  std::string s;
-  for (int c = column; c < column + length; ++c) s.push_back(char(scenario::frameChar(f, row, c)));
-  return s;
+  return scenario::frameCells(f, row, column, length);
 }
 
 // Machine time (boot-relative) of the first frame from fromMs on that shows
