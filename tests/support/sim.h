@@ -185,4 +185,8 @@ Machine bootMachine(const Setup& setup = Setup());
 // A new empty temporary directory.
 std::string makeTempDir();
 
+// A host file's bytes, whole; "" when it cannot be read.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
 }  // namespace sim

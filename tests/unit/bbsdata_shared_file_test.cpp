@@ -21,14 +21,9 @@ class SharedFileTest : public ::testing::Test {
     keepLock = 0;
   }
   static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(machine.cDrive + "/" + name, std::ios::binary) << bytes;
+    sim::writeFile(machine.cDrive + "/" + name, bytes);
   }
-  static std::string get(const std::string& name) {
-    std::ifstream in(machine.cDrive + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string get(const std::string& name) { return sim::readFile(machine.cDrive + "/" + name); }
   static sim::Machine machine;
 };
 sim::Machine SharedFileTest::machine;
