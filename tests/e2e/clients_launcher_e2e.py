@@ -5,8 +5,6 @@ import os
 import socket
 import subprocess
 import sys
-import unittest
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
@@ -14,28 +12,20 @@ import e2e_support as e2e  # noqa: E402
 LAUNCHER = os.path.join(e2e.SOURCE_DIR, "examples", "launch_door.sh")
 
 
-class StdioLauncher(unittest.TestCase):
+class StdioLauncher(e2e.ClientTest):
+    uses_tmux = False
+
     def setUp(self):
-        self.root = e2e.example_tree()
-        self.tag = uuid.uuid4().hex
-        self.env = e2e.tagged_env(self.tag)
-        watcher = e2e.guard(self.tag)
-        self.addCleanup(watcher.wait)
-        self.addCleanup(watcher.kill)
-        self.door = None
+        super().setUp()
         self.stderr_path = os.path.join(self.root, "door.stderr")
         open(self.stderr_path, "wb").close()
 
     def tearDown(self):
-        if self.door and self.door.poll() is None:
-            self.door.kill()
-            self.door.wait()
         with open(self.stderr_path, "rb") as f:
             said = f.read().decode(errors="replace")
         if said:
             print("the door's standard error:\n" + said, file=sys.stderr)
-        self.assertEqual(e2e.leftovers(self.tag), [], "processes left behind")
-        e2e.shutil.rmtree(self.root, ignore_errors=True)
+        super().tearDown()
 
     def launch(self, *args):
         caller, line = socket.socketpair()

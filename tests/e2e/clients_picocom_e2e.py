@@ -4,8 +4,6 @@ the other under tmux. The caller sees the title and leaves through the menu."""
 import os
 import sys
 import subprocess
-import unittest
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
@@ -26,26 +24,8 @@ def opened_by_anyone(device):
     return False
 
 
-class PicocomCaller(unittest.TestCase):
-    def setUp(self):
-        self.root = e2e.example_tree()
-        self.tag = uuid.uuid4().hex
-        self.env = e2e.tagged_env(self.tag)
-        watcher = e2e.guard(self.tag)
-        self.addCleanup(watcher.wait)
-        self.addCleanup(watcher.kill)
-        self.tmux = e2e.Tmux(self.root, self.env)
-        self.cable = self.door = None
-
-    def tearDown(self):
-        self.tmux.close()
-        for proc in (self.door, self.cable):
-            if proc and proc.poll() is None:
-                proc.kill()
-            if proc:
-                proc.wait()
-        self.assertEqual(e2e.leftovers(self.tag), [], "processes left behind")
-        e2e.shutil.rmtree(self.root, ignore_errors=True)
+class PicocomCaller(e2e.ClientTest):
+    helpers = ("cable",)
 
     def test_caller_sees_the_title_and_quits_from_the_menu(self):
         e2e.remote_caller_files(self.root, speed=19200)

@@ -4,8 +4,6 @@ each screen of the door the caller's screen equals the mirror's 23 rows."""
 import os
 import sys
 import subprocess
-import unittest
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
@@ -53,25 +51,7 @@ def caller_rows(rows, framed):
     return rows[:22] + [rows[23] if rows[22] == FRAME_SIDES else "row 23 is not the frame: " + rows[22]]
 
 
-class TelnetCaller(unittest.TestCase):
-    def setUp(self):
-        self.root = e2e.example_tree()
-        self.tag = uuid.uuid4().hex
-        self.env = e2e.tagged_env(self.tag)
-        watcher = e2e.guard(self.tag)
-        self.addCleanup(watcher.wait)
-        self.addCleanup(watcher.kill)
-        self.tmux = e2e.Tmux(self.root, self.env)
-        self.door = None
-
-    def tearDown(self):
-        self.tmux.close()
-        if self.door and self.door.poll() is None:
-            self.door.kill()
-            self.door.wait()
-        self.assertEqual(e2e.leftovers(self.tag), [], "processes left behind")
-        e2e.shutil.rmtree(self.root, ignore_errors=True)
-
+class TelnetCaller(e2e.ClientTest):
     def assert_caller_sees_the_mirror(self, name, framed):
         def screens():
             return caller_rows(self.tmux.rows("caller"), framed), self.tmux.rows("mirror")[:23]

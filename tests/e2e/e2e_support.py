@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
+import uuid
 
 REZADI = os.environ.get("REZADI", "build/tools/rezadi")
 SOURCE_DIR = os.environ.get("SOURCE_DIR", ".")
@@ -263,3 +265,33 @@ def run_tests():
     passed = result.testsRun - failed - len(result.skipped)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
+
+
+class ClientTest(unittest.TestCase):
+    """A door run with real clients: its own copy of the example tree, every
+    process it starts tagged, and nothing of it left behind afterwards."""
+    uses_tmux = True
+    helpers = ()  # names of attributes holding more processes than the door
+
+    def setUp(self):
+        self.root = example_tree()
+        self.tag = uuid.uuid4().hex
+        self.env = tagged_env(self.tag)
+        watcher = guard(self.tag)
+        self.addCleanup(watcher.wait)
+        self.addCleanup(watcher.kill)
+        self.tmux = Tmux(self.root, self.env) if self.uses_tmux else None
+        self.door = None
+        for name in self.helpers:
+            setattr(self, name, None)
+
+    def tearDown(self):
+        if self.tmux:
+            self.tmux.close()
+        for proc in [self.door] + [getattr(self, name) for name in self.helpers]:
+            if proc and proc.poll() is None:
+                proc.kill()
+            if proc:
+                proc.wait()
+        self.assertEqual(leftovers(self.tag), [], "processes left behind")
+        shutil.rmtree(self.root, ignore_errors=True)
