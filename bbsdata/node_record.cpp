@@ -8,8 +8,10 @@
 namespace {
 
 // One locked read-modify-write of SYSDAT1.DAT, so that nodes set up at the
-// same moment never get the same number. 0 when it failed.
-uint16_t nextNodeNumber() {
+// same moment never get the same number. A chosen number raises the count to
+// it, so that the nodes numbered after it come after it. 0 when it failed, or
+// when every number up to 65535 is given out.
+uint16_t takeNodeNumber(uint16_t chosen) {
   if (!sysdat1.open()) return 0;
   sysdat1.checkCount(1);
   keepLock = 1;
@@ -18,19 +20,22 @@ uint16_t nextNodeNumber() {
     sysdat1.close();
     return 0;
   }
-  ++sysdat1.data.nodeCount;
+  uint16_t number = chosen;
+  if (chosen == 0) number = sysdat1.data.nodeCount == 0xFFFF ? 0 : uint16_t(sysdat1.data.nodeCount + 1);
+  if (number > sysdat1.data.nodeCount) sysdat1.data.nodeCount = number;
   clearSysdat1Reserved(sysdat1.data);
+  // The write also gives up the lock the read kept.
   int written = sysdat1.write(1);
   keepLock = 0;
   sysdat1.close();
-  return written ? sysdat1.data.nodeCount : 0;
+  return written ? number : 0;
 }
 
 }  // namespace
 
 int NODE_DAT::open() { return openIn(nodeDir, "NODE.DAT"); }
 
-int NODE_DAT::createDefaults() {
+int NODE_DAT::createDefaults(uint16_t number) {
   char file[81];
   if (pathExists(joinPath(file, nodeDir, "NODE.DAT"))) return 1;
   std::memset(&data, 0, sizeof data);
@@ -40,7 +45,7 @@ int NODE_DAT::createDefaults() {
   setText(data.answerCommand, "ATA^M");
   setText(data.hangUpCommand, "ATH0^M");
   setText(data.offHookCommand, "ATH1^M");
-  uint16_t number = nextNodeNumber();
+  number = takeNodeNumber(number);
   if (number == 0) return -1;
   data.nodeId = number;
   data.nodeValue1 = 1;

@@ -17,7 +17,8 @@
 namespace {
 
 const Command kCommands[] = {
-    {"init", "MAINDIR NODEDIR", "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT", initCommand},
+    {"init", "MAINDIR NODEDIR [--node=N]",
+     "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT (node N, else the next number)", initCommand},
     {"show", "NODEDIR", "the node's number, page bell and main directory", showCommand},
     {"pagebell", "NODEDIR on|off", "switch the node's page bell", pageBellCommand},
     {"user", "find|add|rename MAINDIR NAME [NUMBER|NEWNAME]", "look up, add or rename a user in the name index",
@@ -35,8 +36,11 @@ constexpr const char* kHelp =
     "both separate, and names match whatever their case. So /srv/bbs/tribbs and\n"
     "C:\\SRV\\BBS\\TRIBBS name the same directory. Files never exist twice:\n"
     "init keeps every file that is already there.\n"
-    "The door looks for NODE.DAT in the main directory as well, so set up the\n"
-    "main directory as a node of its own (init MAINDIR MAINDIR) too.\n"
+    "init numbers the nodes in the order they are set up, from 1, unless\n"
+    "--node=N gives the number; nodes set up later are numbered after the\n"
+    "highest so far. The door looks for NODE.DAT in the main directory as\n"
+    "well, so set up the main directory as a node of its own too\n"
+    "(init MAINDIR MAINDIR): after the nodes, or with a --node of its own.\n"
     "\n"
     "commands:\n";
 
@@ -48,7 +52,7 @@ const Command* findCommand(const char* name) {
 
 void printHelp() {
   std::fputs(kHelp, stdout);
-  for (const Command& c : kCommands) std::printf("  %-9s %-16s %s\n", c.name, c.usage, c.help);
+  for (const Command& c : kCommands) std::printf("  %s %s\n      %s\n", c.name, c.usage, c.help);
 }
 
 __attribute__((format(printf, 1, 2))) int reportDataError(const char* format, ...) {

@@ -127,6 +127,40 @@ TEST_F(RecordsTest, ANewNodeTakesTheNextNumber) {
   EXPECT_EQ(after.substr(0, 1427), system.substr(0, 1427));
 }
 
+TEST_F(RecordsTest, AChosenNodeNumberRaisesTheCountBelowIt) {
+  struct Case {
+    uint16_t countBefore, chosen;
+    int result;
+    uint16_t nodeId, countAfter;
+  } cases[] = {
+      {3, 0, 0, 4, 4},          // the next number
+      {3, 7, 0, 7, 7},          // a higher one: later nodes come after it
+      {3, 2, 0, 2, 3},          // a lower one keeps the count
+      {0, 1, 0, 1, 1},          //
+      {65534, 0, 0, 65535, 65535},
+      {65535, 0, -1, 0, 65535},  // no number left: no node
+      {65535, 9, 0, 9, 65535},
+  };
+  for (const Case& k : cases) {
+    fs::remove_all(machine.cDrive + "/TRIBBS");
+    fs::create_directories(machine.cDrive + "/TRIBBS/NODE1");
+    ASSERT_EQ(sysdat1.createDefaults(), 0);
+    std::string system = get("TRIBBS/SYSDAT1.DAT");
+    word(system, 1427, k.countBefore);
+    put("TRIBBS/SYSDAT1.DAT", system);
+    EXPECT_EQ(nodeDat.createDefaults(k.chosen), k.result) << k.countBefore << " " << k.chosen;
+    std::string node = get("TRIBBS/NODE1/NODE.DAT");
+    if (k.result == 0) {
+      ASSERT_EQ(node.size(), 4096u);
+      EXPECT_EQ(uint8_t(node[159]) | uint8_t(node[160]) << 8, k.nodeId) << k.countBefore << " " << k.chosen;
+    } else {
+      EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));
+    }
+    std::string after = get("TRIBBS/SYSDAT1.DAT");
+    EXPECT_EQ(uint8_t(after[1427]) | uint8_t(after[1428]) << 8, k.countAfter) << k.countBefore << " " << k.chosen;
+  }
+}
+
 TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
   put("TRIBBS/SYSDAT1.DAT", std::string(100, 's'));
   std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
