@@ -55,17 +55,26 @@ constexpr int32_t kIndexSlots = 65521;
 // counts as -1, which can make the value negative: such names name no slot.
 int32_t userNameHash(const char* name);
 
+// The result of an index change when a read or write of the file failed.
+constexpr int32_t kIndexFailed = -1;
+
 class USERS_IDX : public DATAFILE<USERSINDEX> {
  public:
   // The slot holding the name, its record left in data; 0 when it is not
   // there, or the name holds 0xFF or is longer than an index name.
   int32_t findIndexSlot(const char* name);
   // The slot the new entry went to; 0 when nothing was added (full index,
-  // or a name that cannot be indexed).
+  // or a name that cannot be indexed); kIndexFailed when the file failed.
   int32_t addIndexEntry(const char* name, uint16_t number);
-  // Frees the old name's slot, moves its home neighbours back, and adds the
-  // new name with the old number. 0 when the old name is not there or the
-  // new one cannot be indexed; then nothing changes.
+  // Frees the name's slot and moves back the entries of its probe run that
+  // would otherwise lie past a free slot: every other name stays found. The
+  // slot freed; 0 when the name is not there; kIndexFailed when the file
+  // failed.
+  int32_t removeIndexEntry(const char* name);
+  // Removes the old name and adds the new one with the old number. 0 when
+  // the old name is not there or the new one cannot be indexed; then nothing
+  // changes. kIndexFailed when the file failed; the old name is then put
+  // back if it can be.
   int32_t renameIndexEntry(const char* oldName, const char* newName);
 
   // 0: USERS.IDX, 1: ALIAS.IDX; any other value leaves the object as it was.
@@ -77,6 +86,7 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
 
  private:
   int32_t readSlot(int32_t slot);
+  int32_t removeSlot(int32_t found);
 };
 
 // The user's number from the name index, else the alias index, else -1.

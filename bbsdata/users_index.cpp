@@ -1,4 +1,5 @@
-// The user-name and alias indexes: hash, lookup, insertion and renaming.
+// The user-name and alias indexes: hash, lookup, insertion, removal and
+// renaming.
 #include <cstring>
 #include <initializer_list>
 
@@ -30,6 +31,12 @@ bool sameName(const USERSINDEX& entry, const char* name) {
 // A negative hash names no slot, and a longer name would be stored cut and
 // then sit away from its home.
 bool indexable(const char* name) { return !std::strchr(name, '\xFF') && std::strlen(name) <= kNameWidth; }
+
+// An entry at slot whose home lies cyclically after the hole and at or before
+// slot is still found with the hole free: its probe run never crosses it.
+bool reachableAcross(int32_t hole, int32_t home, int32_t slot) {
+  return hole <= slot ? hole < home && home <= slot : hole < home || home <= slot;
+}
 
 }  // namespace
 
@@ -65,14 +72,38 @@ int32_t USERS_IDX::addIndexEntry(const char* name, uint16_t number) {
   if (!indexable(name)) return 0;
   int32_t slot = userNameHash(name) + 1;
   for (int32_t probes = 0; probes < kIndexSlots; ++probes, slot = nextSlot(slot)) {
-    if (!readSlot(slot)) return 0;
+    if (!readSlot(slot)) return kIndexFailed;
     if (data.indexName[0]) continue;
     std::memset(&data, 0, sizeof data);
     std::memcpy(data.indexName, name, std::strlen(name));
     data.indexUserNumber = number;
-    return write(slot) ? slot : 0;
+    return write(slot) ? slot : kIndexFailed;
   }
   return 0;
+}
+
+// Linear probing's deletion: every later entry of the run whose home lies at
+// or before the hole (cyclically) moves back into it, and the hole moves on
+// to where that entry was, until a free slot ends the run. Each entry is
+// written into the hole before its old slot is given up, so a failed write
+// leaves at worst a second copy of an entry, never one cut off from its home.
+int32_t USERS_IDX::removeSlot(int32_t found) {
+  int32_t hole = found;
+  int32_t slot = nextSlot(found);
+  for (int32_t steps = 1; steps < kIndexSlots; ++steps, slot = nextSlot(slot)) {
+    if (!readSlot(slot)) return kIndexFailed;
+    if (!data.indexName[0]) break;
+    if (reachableAcross(hole, homeOf(data), slot)) continue;
+    if (!write(hole)) return kIndexFailed;
+    hole = slot;
+  }
+  std::memset(&data, 0, sizeof data);
+  return write(hole) ? found : kIndexFailed;
+}
+
+int32_t USERS_IDX::removeIndexEntry(const char* name) {
+  int32_t found = findIndexSlot(name);
+  return found ? removeSlot(found) : 0;
 }
 
 int32_t USERS_IDX::renameIndexEntry(const char* oldName, const char* newName) {
@@ -80,20 +111,12 @@ int32_t USERS_IDX::renameIndexEntry(const char* oldName, const char* newName) {
   int32_t found = findIndexSlot(oldName);
   if (!found) return 0;
   uint16_t number = uint16_t(data.indexUserNumber & 0xFFFF);
-  std::memset(&data, 0, sizeof data);
-  write(found);
-  // Entries that came home to the freed slot and were pushed on move back
-  // one slot each; the first entry of another home ends the walk.
-  int32_t slot = found;
-  for (int32_t steps = 1; steps < kIndexSlots; ++steps) {
-    int32_t next = nextSlot(slot);
-    if (!readSlot(next) || !data.indexName[0] || homeOf(data) != found) break;
-    write(slot);
-    std::memset(&data, 0, sizeof data);
-    write(next);
-    slot = next;
-  }
-  return addIndexEntry(newName, number);
+  if (removeSlot(found) != found) return kIndexFailed;
+  int32_t slot = addIndexEntry(newName, number);
+  if (slot > 0) return slot;
+  // The slot just freed lies on the old name's run, so it goes back there.
+  addIndexEntry(oldName, number);
+  return kIndexFailed;
 }
 
 int16_t findUserNumber(const char* name) {

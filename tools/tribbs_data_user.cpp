@@ -49,6 +49,7 @@ int addUser(const char* name, const char* numberText) {
   if (usersIdx.findIndexSlot(name))
     return fail("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
   int32_t slot = usersIdx.addIndexEntry(name, uint16_t(number));
+  if (slot == kIndexFailed) return fail("cannot update %s: nothing added", usersIdx.path);
   if (!slot) return fail("no free slot in %s", usersIdx.path);
   std::printf("%s: user %ld in slot %d\n", name, number, int(slot));
   return 0;
@@ -58,6 +59,7 @@ int renameUser(const char* oldName, const char* newName) {
   if (!indexableName(newName) || !openIndexes(false)) return 1;
   if (usersIdx.findIndexSlot(newName)) return fail("%s is already in the index", newName);
   int32_t slot = usersIdx.renameIndexEntry(oldName, newName);
+  if (slot == kIndexFailed) return fail("cannot update %s: %s not renamed", usersIdx.path, oldName);
   if (!slot) return fail("no user named %s", oldName);
   std::printf("%s: now %s, slot %d\n", oldName, newName, int(slot));
   return 0;

@@ -59,6 +59,15 @@ class Records(unittest.TestCase):
         self.assertIn("no user named John Smith", err)
         self.assertEqual(run("user", "find", self.main, "Mary Jones")[:2], (0, b"2\n"))
 
+    def test_a_rename_leaves_every_other_user_found(self):
+        # Slots 17696, 17697 and 17698: BAA shares AAP's home, AAQ's home is BAA's slot.
+        for name, number in (("AAP", "1"), ("BAA", "2"), ("AAQ", "3")):
+            self.assertEqual(run("user", "add", self.main, name, number)[0], 0)
+        self.assertEqual(run("user", "rename", self.main, "AAP", "ZZZ")[0], 0)
+        for name, number in (("AAQ", b"3\n"), ("BAA", b"2\n"), ("ZZZ", b"1\n")):
+            self.assertEqual(run("user", "find", self.main, name)[:2], (0, number), name)
+        self.assertEqual(run("user", "find", self.main, "AAP")[0], 1)
+
     def test_user_errors(self):
         for args, message in [
             (("user", "add", self.main, "X", "0"), "a user number is 1 to 65535, not 0"),
