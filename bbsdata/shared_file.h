@@ -59,6 +59,7 @@ struct TEXTREADER {
   uint16_t remaining;
   int32_t consumed;
   int32_t length;
+  int32_t pendingCRs;  // CRs of a run not ending in LF, read but not yet handed out
 };
 TEXTREADER* openTextReader(const char* path);
 int readTextChar(TEXTREADER* reader);  // 0-255, or -1 at the end

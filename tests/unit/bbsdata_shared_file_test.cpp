@@ -143,6 +143,40 @@ TEST_F(SharedFileTest, TextReaderReadsLongFilesAcrossItsBuffer) {
   closeTextReader(reader);
 }
 
+// A run of CRs starting anywhere around the end of the first 4096-byte fill,
+// of any length up to several fills: it reads as one LF when an LF ends it,
+// else as its CRs, and what follows is read as it is.
+TEST_F(SharedFileTest, TextReaderCrRunsAcrossTheRefill) {
+  struct Follower {
+    std::string bytes, read;
+  } followers[] = {{"\nZ", "\nZ"}, {"XZ", "XZ"}, {"", ""}, {"\x1A" "Z", ""}};
+  for (size_t start = 4088; start <= 4100; ++start)
+    for (size_t run : {1, 2, 3, 4, 5, 4095, 4097, 9000})
+      for (const Follower& f : followers) {
+        std::string before(start, 'A');
+        put("RUN.TXT", before + std::string(run, '\r') + f.bytes);
+        std::string expected = before + (f.bytes[0] == '\n' ? "" : std::string(run, '\r')) + f.read;
+        TEXTREADER* reader = openTextReader("C:\\RUN.TXT");
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(readAll(reader) == expected) << start << " " << run << " " << f.read;
+        EXPECT_EQ(readTextChar(reader), -1);
+        closeTextReader(reader);
+      }
+}
+
+TEST_F(SharedFileTest, TextReaderTakesAMegabyteOfCrs) {
+  put("CRS.TXT", std::string(1 << 20, '\r') + "\n");
+  TEXTREADER* reader = openTextReader("C:\\CRS.TXT");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(readTextChar(reader), '\n');
+  EXPECT_EQ(readTextChar(reader), -1);
+  closeTextReader(reader);
+  put("CRS.TXT", std::string(1 << 20, '\r'));
+  reader = openTextReader("C:\\CRS.TXT");
+  EXPECT_TRUE(readAll(reader) == std::string(1 << 20, '\r'));
+  closeTextReader(reader);
+}
+
 TEST_F(SharedFileTest, TextReaderTableHoldsTwentyReaders) {
   put("ONE.TXT", "1");
   TEXTREADER* readers[20];
