@@ -62,6 +62,24 @@ class DATAFILE {
   int read(int32_t n) { return transfer(n, false); }
   int write(int32_t n) { return transfer(n, true); }
 
+  // Creates the file at newPath holding data as its one record. It is written
+  // whole under a name of its own beside newPath (the extension $$$) and only
+  // then renamed into place, so the file is complete or not there at all,
+  // whatever the disk refuses. Once the disk has taken the record, complete
+  // (when given) may change data and say true, or say false to give up; the
+  // changed record is written over the one the disk took. 0 when created; -1
+  // when it could not be (a file that appeared at newPath meanwhile is kept).
+  // Leaves the object closed.
+  int createHolding(const char* newPath, bool (*complete)(DATAFILE& file) = nullptr) {
+    char temporary[81];
+    if (!*newPath || !temporaryName(temporary, newPath)) return -1;
+    dosRemove(temporary);  // left by an earlier try
+    bool done = writeFirst(temporary) && (!complete || (complete(*this) && writeFirst(temporary))) &&
+                dosRename(temporary, newPath) == DOS_OK;
+    if (!done) dosRemove(temporary);
+    return done ? 0 : -1;
+  }
+
  protected:
   // dir joined with name, for the classes of each file.
   int openIn(const char* dir, const char* name) {
@@ -76,6 +94,23 @@ class DATAFILE {
   }
 
  private:
+  // Record 1 of the file, which is then closed.
+  bool writeFirst(const char* file) {
+    if (!open(file)) return false;
+    int written = write(1);
+    return close() == 0 && written;
+  }
+  // The path with its extension, if any, replaced by $$$.
+  static bool temporaryName(char (&out)[81], const char* of) {
+    const char* name = std::strrchr(of, '\\');
+    const char* dot = std::strrchr(name ? name : of, '.');
+    size_t stem = dot ? size_t(dot - of) : std::strlen(of);
+    if (stem + 4 > 80) return false;
+    std::memcpy(out, of, stem);
+    std::strcpy(out + stem, ".$$$");
+    return true;
+  }
+
   int transfer(int32_t n, bool writing) {
     static_assert(sizeof(T) <= 0xFFFF);
     if (n < 1) return 0;

@@ -31,6 +31,14 @@ uint16_t takeNodeNumber(uint16_t chosen) {
   return written ? number : 0;
 }
 
+// Run once the disk has taken the new NODE.DAT, so that a node that cannot be
+// created takes no number: the number asked for (0 for the next) becomes the
+// node's own.
+bool takeNumber(DATAFILE<NODEDATA>& node) {
+  node.data.nodeId = takeNodeNumber(node.data.nodeId);
+  return node.data.nodeId != 0;
+}
+
 }  // namespace
 
 int NODE_DAT::open() { return openIn(nodeDir, "NODE.DAT"); }
@@ -45,8 +53,6 @@ int NODE_DAT::createDefaults(uint16_t number) {
   setText(data.answerCommand, "ATA^M");
   setText(data.hangUpCommand, "ATH0^M");
   setText(data.offHookCommand, "ATH1^M");
-  number = takeNodeNumber(number);
-  if (number == 0) return -1;
   data.nodeId = number;
   data.nodeValue1 = 1;
   data.nodeValue2 = 5;
@@ -57,8 +63,12 @@ int NODE_DAT::createDefaults(uint16_t number) {
   data.nodeValue8 = 2400;
   setText(data.nodeDate, "01/01/90");
   setNodeFlag(data, 5, true);
-  open();
   clearBits(data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof data.nodeFlags));
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return writeFirstRecord(*this);
+  // A SYSDAT1.DAT that cannot hand out a number is reported before anything
+  // is written here.
+  if (!sysdat1.open()) return -1;
+  sysdat1.checkCount(1);
+  sysdat1.close();
+  return createHolding(file, takeNumber);
 }

@@ -92,11 +92,12 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
 // The user's number from the name index, else the alias index, else -1.
 int16_t findUserNumber(const char* name);
 // One more message posted by the sender and waiting for the addressee in
-// the conference (from 1); a name found in neither index is skipped.
-void recordMessage(const char* sender, const char* addressee, uint16_t conference);
+// the conference (from 1); a name found in neither index is skipped. Each of
+// these is false when a record could not be read or written.
+bool recordMessage(const char* sender, const char* addressee, uint16_t conference);
 // Changes a user's count in the conference; a result below 0 is stored as 0.
-void adjustMessageCount(const char* name, uint16_t conference, int16_t change);
-void adjustAllMessageCounts(uint16_t conference, int16_t change);
+bool adjustMessageCount(const char* name, uint16_t conference, int16_t change);
+bool adjustAllMessageCounts(uint16_t conference, int16_t change);
 
 class USERS_SPM : public DATAFILE<USERSSUPMESSAGES> {
  public:

@@ -41,7 +41,7 @@ int16_t WHOSON_DAT::ringGet(uint16_t node) {
   uint8_t byte = data.ring[tail(data)];
   data.ringTail = uint16_t((tail(data) + 1) & kRingMask);
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return write(node) ? byte : -1;
+  return write(node) ? byte : kRingFailed;
 }
 
 int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
@@ -63,7 +63,7 @@ int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
   }
   data.ringHead = at;
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return write(node) ? 1 : 0;
+  return write(node) ? 1 : kRingFailed;
 }
 
 int16_t WHOSON_DAT::ringPut(uint16_t node, uint8_t byte) { return put(node, &byte, 1); }

@@ -25,7 +25,8 @@ int messageCommand(int argc, char** argv) {
     return fail("%s has conferences 1 to %u, not %s", mainDir, unsigned(confCount), argv[5]);
   int16_t from = findUserNumber(sender);
   int16_t to = findUserNumber(addressee);
-  recordMessage(sender, addressee, uint16_t(conference));
+  if (!recordMessage(sender, addressee, uint16_t(conference)))
+    return fail("cannot update USERS.DAT or USERS.SPM in %s\\MWORK: a count may be missing", mainDir);
   if (from == -1) std::printf("sender %s not found: no posted count raised\n", sender);
   else std::printf("sender %s (user %u): one more message posted\n", sender, unsigned(uint16_t(from)));
   if (to == -1) std::printf("addressee %s not found: no waiting count raised\n", addressee);

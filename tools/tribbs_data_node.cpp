@@ -68,21 +68,15 @@ int initCommand(int argc, char** argv) {
     return fail("cannot make MWORK in %s or NWORK in %s", mainDir, nodeDir);
   detectShare();  // nodes set up at the same time must not share a number
 
+  // Each file is created whole or not at all, so a failed init can simply be
+  // run again.
   int system = sysdat1.createDefaults();
-  if (system != 0 && system != 1) return fail("cannot write SYSDAT1.DAT in %s", mainDir);
-  int node = sysdat2.createDefaults();
-  if (node != 0 && node != 1) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
-  if (node == 0) {
-    // The default names the node directory itself; this node's BBS is MAINDIR.
-    sysdat2.open();
-    std::memset(&sysdat2.data, 0, sizeof sysdat2.data);
-    std::strcpy(sysdat2.data.mainDirectory, mainDir);
-    int written = sysdat2.write(1);
-    sysdat2.close();
-    if (!written) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
-  }
+  if (system != 0 && system != 1) return fail("cannot create SYSDAT1.DAT in %s", mainDir);
+  // The default would name the node directory itself; this node's BBS is MAINDIR.
+  int node = sysdat2.createDefaults(mainDir);
+  if (node != 0 && node != 1) return fail("cannot create SYSDAT2.DAT in %s", nodeDir);
   int record = nodeDat.createDefaults(uint16_t(number));
-  if (record != 0 && record != 1) return fail("cannot write NODE.DAT in %s", nodeDir);
+  if (record != 0 && record != 1) return fail("cannot create NODE.DAT in %s", nodeDir);
 
   std::printf("%s\\SYSDAT1.DAT %s\n", mainDir, outcome(system));
   std::printf("%s\\SYSDAT2.DAT %s\n", nodeDir, outcome(node));

@@ -10,6 +10,7 @@
 
 #include "bbsdata/bbs_data.h"
 #include "tests/support/sim.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,49 @@ TEST_F(RecordsTest, AChosenNodeNumberRaisesTheCountBelowIt) {
   }
 }
 
+// On a disk with room for only part of a record, a new SYSDAT1.DAT,
+// SYSDAT2.DAT or NODE.DAT is not made at all: no short file, no temporary
+// one, and the next try, with room, makes it whole.
+TEST_F(RecordsTest, ADefaultFileIsCompleteOrNotThere) {
+  struct Case {
+    const char* file;
+    int (*create)();
+    size_t size;
+  } cases[] = {
+      {"TRIBBS/SYSDAT1.DAT", [] { return sysdat1.createDefaults(); }, 4096},
+      {"TRIBBS/NODE1/SYSDAT2.DAT", [] { return sysdat2.createDefaults(); }, 256},
+      {"TRIBBS/NODE1/NODE.DAT", [] { return nodeDat.createDefaults(); }, 4096},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    if (std::string(k.file).find("NODE.DAT") != std::string::npos) {
+      ASSERT_EQ(sysdat1.createDefaults(), 0);
+    }
+    std::string system = get("TRIBBS/SYSDAT1.DAT");
+    {
+      bbsdata_test::FileSizeLimit disk(k.size / 2);
+      EXPECT_EQ(k.create(), -1) << k.file;
+    }
+    EXPECT_FALSE(fs::exists(machine.cDrive + "/" + k.file)) << k.file;
+    std::string node = machine.cDrive + "/TRIBBS/NODE1";
+    for (const auto& dir : {fs::path(machine.cDrive) / "TRIBBS", fs::path(node)})
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    EXPECT_EQ(get("TRIBBS/SYSDAT1.DAT"), system) << "no node number taken";
+    EXPECT_EQ(k.create(), 0) << k.file;
+    EXPECT_EQ(get(k.file).size(), k.size) << k.file;
+  }
+}
+
+TEST_F(RecordsTest, AnEarlierTemporaryFileIsReplaced) {
+  put("TRIBBS/NODE1/SYSDAT2.$$$", std::string(1000, 't'));
+  ASSERT_EQ(sysdat2.createDefaults("C:\\TRIBBS"), 0);
+  std::string expected(256, '\0');
+  text(expected, 0, "C:\\TRIBBS");
+  EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), expected);
+  EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/SYSDAT2.$$$"));
+}
+
 TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
   put("TRIBBS/SYSDAT1.DAT", std::string(100, 's'));
   std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
@@ -171,6 +215,7 @@ TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
       },
       ::testing::ExitedWithCode(1), "^Possibly Corrupted Data File: C:\\\\TRIBBS\\\\SYSDAT1.DAT$");
   EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));
+  EXPECT_TRUE(fs::is_empty(machine.cDrive + "/TRIBBS/NODE1")) << "no temporary file either";
 }
 
 TEST_F(RecordsTest, PageBellIsBitSixOfTheFirstFlagByte) {

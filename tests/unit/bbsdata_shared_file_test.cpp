@@ -10,6 +10,7 @@
 
 #include "bbsdata/shared_file.h"
 #include "tests/support/sim.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 
 namespace {
 
@@ -287,6 +288,30 @@ TEST_F(SharedFileTest, CopyFileKeepsTheSourcesDateAndTime) {
   dosFclose(copy);
   copyFile("C:\\NOSUCH.DAT", "C:\\COPY2.DAT");
   EXPECT_FALSE(dosExists("C:\\COPY2.DAT"));
+}
+
+// A write the disk refuses is a failed write, with or without SHARE.
+TEST_F(SharedFileTest, AWriteTheDiskRefusesFails) {
+  for (int16_t share : {0, 1}) {
+    shareLoaded = share;
+    DOSFILE* f = openShared("C:\\FULL.DAT", "w+b", SH_DENYNO);
+    ASSERT_NE(f, nullptr);
+    const std::string block(300, 'b');
+    {
+      bbsdata_test::FileSizeLimit disk(200);
+      EXPECT_EQ(lockedWrite(block.data(), 100, 1, f), 1) << "within the room left";
+      EXPECT_EQ(lockedWrite(block.data(), 150, 1, f), 0) << share;
+      EXPECT_EQ(lockedPuts("more", f), -1);
+      EXPECT_EQ(lockedPutc('x', f), -1);
+      EXPECT_EQ(lockedPrintf(f, "%d", 12345), -1);
+    }
+    dosFclose(f);
+    f = openShared("C:\\FULL.DAT", "w+b", SH_DENYNO);
+    EXPECT_EQ(lockedWrite(block.data(), 250, 1, f), 1) << "room again";
+    dosFclose(f);
+    EXPECT_EQ(get("FULL.DAT"), block.substr(0, 250));
+  }
+  shareLoaded = 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbsdata/users.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 #include "tests/unit/bbsdata_fixture.h"
 
 namespace bbsdata_test {
@@ -305,6 +306,25 @@ TEST_F(Removal, AnySequenceOfChangesKeepsEveryNameFound) {
   }
 }
 
+// A disk that cannot take the new entry: nothing is added, and a rename puts
+// the old name back where it can be found.
+TEST_F(Removal, AnIndexWriteTheDiskRefusesChangesNoName) {
+  const std::string old = manyNamesWithHome(10, 1)[0];
+  std::string bytes(10 * kSlot, '\0');
+  bytes.replace(9 * kSlot, kSlot, slotBytes(old, 7));
+  writeHost("MWORK/USERS.IDX", bytes);
+  usersIdx.open(0);
+  {
+    FileSizeLimit disk(bytes.size());
+    EXPECT_EQ(usersIdx.addIndexEntry("AB", 12), kIndexFailed) << "slot 16707 lies past the room left";
+    EXPECT_EQ(usersIdx.renameIndexEntry(old.c_str(), "AB"), kIndexFailed);
+  }
+  EXPECT_TRUE(readHost("MWORK/USERS.IDX") == bytes);
+  EXPECT_EQ(usersIdx.findIndexSlot(old.c_str()), 10);
+  EXPECT_EQ(usersIdx.data.indexUserNumber, 7);
+  EXPECT_EQ(usersIdx.findIndexSlot("AB"), 0);
+}
+
 TEST_F(Users, RenameOfMissingNameChangesNothing) {
   plantIndex({{3000, {namesWithHome(3000)[0], 8}}});
   std::string before = readHost("MWORK/USERS.IDX");
@@ -418,6 +438,21 @@ TEST_F(Counts, AdjustAllTouchesEachUserOnce) {
   EXPECT_EQ(count(12), 0);
   EXPECT_EQ(count(22), 5);
   EXPECT_EQ(count(3), 0);
+}
+
+TEST_F(Counts, ACountTheDiskRefusesIsReported) {
+  std::string before = readHost("MWORK/USERS.DAT") + readHost("MWORK/USERS.SPM");
+  {
+    FileSizeLimit disk(0);
+    EXPECT_FALSE(recordMessage("JOHN", "MARY", 4));
+    EXPECT_FALSE(adjustMessageCount("MARY", 4, 1));
+    EXPECT_FALSE(adjustAllMessageCounts(4, 1));
+  }
+  EXPECT_TRUE(readHost("MWORK/USERS.DAT") + readHost("MWORK/USERS.SPM") == before);
+  EXPECT_TRUE(recordMessage("JOHN", "MARY", 4));
+  EXPECT_TRUE(recordMessage("NOBODY", "NOONE", 4)) << "nothing to count is no failure";
+  EXPECT_TRUE(adjustMessageCount("MARY", 4, -1));
+  EXPECT_TRUE(adjustAllMessageCounts(4, 1));
 }
 
 TEST_F(Counts, UserRecordBeyondTheFileIsSkipped) {
