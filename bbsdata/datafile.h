@@ -61,6 +61,11 @@ class DATAFILE {
 
   int read(int32_t n) { return transfer(n, false); }
   int write(int32_t n) { return transfer(n, true); }
+  // Gives up the lock that a keepLock read left on record n, writing nothing.
+  void release(int32_t n) {
+    keepLock = 0;
+    if (shareLoaded && isOpen) dosUnlock(dosFileno(stream), uint32_t(n - 1) * sizeof(T), sizeof(T));
+  }
 
   // Creates the file at newPath holding data as its one record. It is written
   // whole under a name of its own beside newPath (the extension $$$) and only

@@ -22,6 +22,11 @@ uint16_t takeNodeNumber(uint16_t chosen) {
   }
   uint16_t number = chosen;
   if (chosen == 0) number = sysdat1.data.nodeCount == 0xFFFF ? 0 : uint16_t(sysdat1.data.nodeCount + 1);
+  if (number == 0) {
+    sysdat1.release(1);
+    sysdat1.close();
+    return 0;
+  }
   if (number > sysdat1.data.nodeCount) sysdat1.data.nodeCount = number;
   clearSysdat1Reserved(sysdat1.data);
   // The write also gives up the lock the read kept.

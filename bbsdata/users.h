@@ -61,7 +61,7 @@ constexpr int32_t kIndexFailed = -1;
 class USERS_IDX : public DATAFILE<USERSINDEX> {
  public:
   // The slot holding the name, its record left in data; 0 when it is not
-  // there, or the name holds 0xFF or is longer than an index name.
+  // there, or the name is empty, holds 0xFF or is longer than an index name.
   int32_t findIndexSlot(const char* name);
   // The slot the new entry went to; 0 when nothing was added (full index,
   // or a name that cannot be indexed); kIndexFailed when the file failed.

@@ -28,9 +28,11 @@ bool sameName(const USERSINDEX& entry, const char* name) {
   return name[i] == '\0';
 }
 
-// A negative hash names no slot, and a longer name would be stored cut and
-// then sit away from its home.
-bool indexable(const char* name) { return !std::strchr(name, '\xFF') && std::strlen(name) <= kNameWidth; }
+// A negative hash names no slot, a longer name would be stored cut and then
+// sit away from its home, and an empty one would look like a free slot.
+bool indexable(const char* name) {
+  return *name && !std::strchr(name, '\xFF') && std::strlen(name) <= kNameWidth;
+}
 
 // An entry at slot whose home lies cyclically after the hole and at or before
 // slot is still found with the hole free: its probe run never crosses it.

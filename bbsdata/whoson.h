@@ -54,7 +54,6 @@ class WHOSON_DAT : public DATAFILE<WHOSONDATA> {
 
  private:
   int16_t put(uint16_t node, const uint8_t* bytes, size_t length);
-  void releaseRecord(uint16_t node);
 };
 
 class DOORS_TMP : public DATAFILE<DOORSTMPDATA> {

@@ -337,7 +337,7 @@ TEST_F(Users, NamesThatCannotBeIndexedAreRefused) {
   plantIndex({{3000, {name, 8}}});
   std::string before = readHost("MWORK/USERS.IDX");
   const std::string tooLong(61, 'Q');
-  for (const std::string& bad : {std::string("\xFF"), std::string("JO\xFF"), tooLong}) {
+  for (const std::string& bad : {std::string("\xFF"), std::string("JO\xFF"), tooLong, std::string()}) {
     EXPECT_EQ(usersIdx.findIndexSlot(bad.c_str()), 0);
     EXPECT_EQ(usersIdx.addIndexEntry(bad.c_str(), 1), 0);
     EXPECT_EQ(usersIdx.renameIndexEntry(name.c_str(), bad.c_str()), 0);
