@@ -59,8 +59,12 @@ class DATAFILE {
     if (isOpen && count() < minimum) dataFileError("Possibly Corrupted Data File: %s", path);
   }
 
-  int read(int32_t n) { return transfer(n, false); }
-  int write(int32_t n) { return transfer(n, true); }
+  int read(int32_t n) { return transfer(n, false, &data, 1); }
+  int write(int32_t n) { return transfer(n, true, &data, 1); }
+  // Records n to n + count - 1 into records in one locked read of them all,
+  // leaving data as it is: how many were read (fewer at the end of the
+  // file), 0 when closed or when the read failed.
+  int readRecords(int32_t n, uint16_t count, T* records) { return transfer(n, false, records, count); }
   // Gives up the lock that a keepLock read left on record n, writing nothing.
   void release(int32_t n) {
     keepLock = 0;
@@ -116,15 +120,15 @@ class DATAFILE {
     return true;
   }
 
-  int transfer(int32_t n, bool writing) {
+  int transfer(int32_t n, bool writing, T* records, uint16_t count) {
     static_assert(sizeof(T) <= 0xFFFF);
     if (n < 1) return 0;
     for (int cycle = 0; cycle < kTransferCycles; ++cycle) {
       if (!isOpen) return 0;
       long offset = long(n - 1) * long(sizeof(T));
       if (dosFseek(stream, offset, SEEK_SET) == 0) {
-        uint16_t done = writing ? lockedWrite(&data, uint16_t(sizeof(T)), 1, stream)
-                                : lockedRead(&data, uint16_t(sizeof(T)), 1, stream);
+        uint16_t done = writing ? lockedWrite(records, uint16_t(sizeof(T)), count, stream)
+                                : lockedRead(records, uint16_t(sizeof(T)), count, stream);
         if (done) return done;
       }
       char again[81];

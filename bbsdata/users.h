@@ -48,7 +48,8 @@ class USERS_DAT : public DATAFILE<USERSDATA> {
 };
 
 // An index is a hash table of 65521 slots, probed forward from a name's
-// home slot and wrapping from the last slot to the first.
+// home slot and wrapping from the last slot to the first. Probes read the
+// slots in blocks, each under one lock of its slots.
 constexpr int32_t kIndexSlots = 65521;
 
 // Home slot minus 1 (0 - 65520); a to z count as A to Z. The byte 0xFF
@@ -57,6 +58,8 @@ int32_t userNameHash(const char* name);
 
 // The result of an index change when a read or write of the file failed.
 constexpr int32_t kIndexFailed = -1;
+// addNewIndexEntry's result for a name that is already there.
+constexpr int32_t kIndexNamePresent = -2;
 
 class USERS_IDX : public DATAFILE<USERSINDEX> {
  public:
@@ -66,6 +69,10 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
   // The slot the new entry went to; 0 when nothing was added (full index,
   // or a name that cannot be indexed); kIndexFailed when the file failed.
   int32_t addIndexEntry(const char* name, uint16_t number);
+  // The same for a name that is not there yet, in one walk of its probe
+  // run: kIndexNamePresent, with that entry's record left in data, when it
+  // is (in any case).
+  int32_t addNewIndexEntry(const char* name, uint16_t number);
   // Frees the name's slot and moves back the entries of its probe run that
   // would otherwise lie past a free slot: every other name stays found. The
   // slot freed; 0 when the name is not there; kIndexFailed when the file
@@ -85,7 +92,8 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
   }
 
  private:
-  int32_t readSlot(int32_t slot);
+  int32_t probe(const char* name, bool lookingForName);
+  int32_t putEntry(int32_t slot, const char* name, uint16_t number);
   int32_t removeSlot(int32_t found);
 };
 

@@ -46,9 +46,9 @@ int addUser(const char* name, const char* numberText) {
   if (!indexableName(name)) return 1;
   if (!argumentNumber(numberText, 1, 65535, number)) return fail("a user number is 1 to 65535, not %s", numberText);
   if (!openIndexes(false)) return 1;
-  if (usersIdx.findIndexSlot(name))
+  int32_t slot = usersIdx.addNewIndexEntry(name, uint16_t(number));
+  if (slot == kIndexNamePresent)
     return fail("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
-  int32_t slot = usersIdx.addIndexEntry(name, uint16_t(number));
   if (slot == kIndexFailed) return fail("cannot update %s: nothing added", usersIdx.path);
   if (!slot) return fail("no free slot in %s", usersIdx.path);
   std::printf("%s: user %ld in slot %d\n", name, number, int(slot));

@@ -169,17 +169,17 @@ const RemovalCase kRemovals[] = {
      {{65521, 65521}, {1, 65521}, {2, 65521}, {3, 3}}, 1, {{65521, 0}, {1, 2}, {3, 3}}},
 };
 
-// Five-character names of one home, as many as a test needs: four letters
+// Six-character names of one home, as many as a test needs: five letters
 // and the letter or digit that brings the hash to the home.
 std::vector<std::string> manyNamesWithHome(int32_t home, size_t count) {
   std::vector<std::string> names;
-  char name[6] = {};
-  for (int prefix = 0; prefix < 26 * 26 * 26 * 26 && names.size() < count; ++prefix) {
-    for (int i = 0, p = prefix; i < 4; ++i, p /= 26) name[i] = char('A' + p % 26);
-    name[4] = 0;
+  char name[7] = {};
+  for (int prefix = 0; prefix < 26 * 26 * 26 * 26 * 26 && names.size() < count; ++prefix) {
+    for (int i = 0, p = prefix; i < 5; ++i, p /= 26) name[i] = char('A' + p % 26);
+    name[5] = 0;
     int32_t last = ((home - 1) - userNameHash(name) * 256 % kIndexSlots + kIndexSlots) % kIndexSlots;
     if ((last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9')) {
-      name[4] = char(last);
+      name[5] = char(last);
       names.push_back(name);
     }
   }
@@ -227,6 +227,37 @@ TEST_F(Removal, ClustersKeepEveryOtherNameFound) {
       }
       EXPECT_EQ(index.findIndexSlot(names[size_t(removed)].c_str()), 0);
     }
+  }
+}
+
+// Probe runs of up to 300 entries of one home, read in blocks of 64, 128,
+// 256 slots: every entry is found wherever a block ends, a run can wrap past
+// the last slot inside a block, and the end of a short file ends the run.
+TEST_F(Removal, LongRunsReadInBlocks) {
+  struct Case {
+    int32_t home, entries, fileSlots;
+  } cases[] = {{100, 300, kIndexSlots}, {65400, 300, kIndexSlots}, {65521, 70, kIndexSlots}, {1000, 300, 1150}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.home) + " " + std::to_string(k.entries));
+    std::vector<std::string> names = manyNamesWithHome(k.home, size_t(k.entries) + 1);
+    std::string bytes(size_t(k.fileSlots) * kSlot, '\0');
+    auto slotOf = [&](int32_t i) { return (k.home - 1 + i) % kIndexSlots + 1; };
+    int32_t planted = 0;
+    for (; planted < k.entries && slotOf(planted) <= k.fileSlots; ++planted)
+      bytes.replace(size_t(slotOf(planted) - 1) * kSlot, kSlot, slotBytes(names[size_t(planted)], uint32_t(planted + 1)));
+    writeHost("MWORK/USERS.IDX", bytes);
+    usersIdx.open(0);
+    for (int32_t i = 0; i < planted; ++i) {
+      ASSERT_EQ(usersIdx.findIndexSlot(names[size_t(i)].c_str()), slotOf(i)) << i;
+      ASSERT_EQ(usersIdx.data.indexUserNumber, i + 1);
+    }
+    const std::string& missing = names[size_t(k.entries)];
+    EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), 0);
+    EXPECT_EQ(usersIdx.data.indexName[0], 0) << "the free slot's record is left";
+    EXPECT_EQ(usersIdx.addNewIndexEntry(names[0].c_str(), 9), kIndexNamePresent);
+    EXPECT_EQ(usersIdx.data.indexUserNumber, 1);
+    EXPECT_EQ(usersIdx.addNewIndexEntry(missing.c_str(), 9), slotOf(planted));
+    EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), slotOf(planted));
   }
 }
 
