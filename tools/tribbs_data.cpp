@@ -21,7 +21,9 @@ const Command kCommands[] = {
      "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT (node N, else the next number)", initCommand},
     {"show", "NODEDIR", "the node's number, page bell and main directory", showCommand},
     {"pagebell", "NODEDIR on|off", "switch the node's page bell", pageBellCommand},
-    {"user", "find|add|rename MAINDIR NAME [NUMBER|NEWNAME]", "look up, add or rename a user in the name index",
+    {"user", "find MAINDIR NAME | add MAINDIR NAME NUMBER | add MAINDIR --from=FILE | rename MAINDIR OLD NEW",
+     "look up a user (name index, then alias index), add new users to the name index (FILE: lines of NUMBER NAME, "
+     "- for standard input), rename a user",
      userCommand},
     {"message", "record MAINDIR SENDER ADDRESSEE CONF", "count one message posted and one waiting", messageCommand},
     {"header", "find MAINDIR AREA NUMBER", "the record of message area AREA's header NUMBER", headerCommand},

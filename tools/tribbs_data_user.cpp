@@ -1,8 +1,10 @@
 // tribbs-data user find|add|rename: the name and alias indexes.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bbsdata/bbs_data.h"
 #include "tools/tribbs_data.h"
@@ -10,15 +12,28 @@
 
 namespace {
 
+// Where a refusal came from: empty for a name on the command line, "FILE:LINE: "
+// for one of a list.
+std::string context;
+
+__attribute__((format(printf, 1, 2))) int refuse(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  return fail("%s%s", context.c_str(), message);
+}
+
 // The index routines refuse these; say why before calling them.
 bool indexableName(const char* name) {
   constexpr size_t kLongest = sizeof(USERSINDEX::indexName) - 1;
   if (!*name)
-    fail("a name cannot be empty");
+    refuse("a name cannot be empty");
   else if (std::strlen(name) > kLongest)
-    fail("a name has at most %zu characters: %s", kLongest, name);
+    refuse("a name has at most %zu characters: %s", kLongest, name);
   else if (std::strchr(name, '\xFF'))
-    fail("a name cannot hold the byte FFh");
+    refuse("a name cannot hold the byte FFh");
   else
     return true;
   return false;
@@ -41,18 +56,68 @@ int findUser(const char* name) {
   return 0;
 }
 
+bool userNumber(const char* text, long& number) {
+  if (argumentNumber(text, 1, 65535, number)) return true;
+  refuse("a user number is 1 to 65535, not %s", text);
+  return false;
+}
+
+enum class Added { yes, refused, stop };
+
+// One name into the open USERS.IDX: refused when it is there already; stop
+// when nothing more can go in.
+Added addOne(const char* name, long number) {
+  int32_t slot = usersIdx.addNewIndexEntry(name, uint16_t(number));
+  if (slot == kIndexNamePresent) {
+    refuse("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
+    return Added::refused;
+  }
+  if (slot == kIndexFailed || slot == 0) {
+    refuse(slot ? "cannot update %s: nothing added" : "no free slot in %s", usersIdx.path);
+    return Added::stop;
+  }
+  std::printf("%s: user %ld in slot %d\n", name, number, int(slot));
+  return Added::yes;
+}
+
 int addUser(const char* name, const char* numberText) {
   long number;
-  if (!indexableName(name)) return 1;
-  if (!argumentNumber(numberText, 1, 65535, number)) return fail("a user number is 1 to 65535, not %s", numberText);
-  if (!openIndexes(false)) return 1;
-  int32_t slot = usersIdx.addNewIndexEntry(name, uint16_t(number));
-  if (slot == kIndexNamePresent)
-    return fail("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
-  if (slot == kIndexFailed) return fail("cannot update %s: nothing added", usersIdx.path);
-  if (!slot) return fail("no free slot in %s", usersIdx.path);
-  std::printf("%s: user %ld in slot %d\n", name, number, int(slot));
-  return 0;
+  // The arguments are checked before any file is looked at.
+  if (!indexableName(name) || !userNumber(numberText, number) || !openIndexes(false)) return 1;
+  return addOne(name, number) == Added::yes ? 0 : 1;
+}
+
+// A list of "NUMBER NAME" lines (blanks between, the rest of the line the
+// name), "-" for standard input: every line is tried and each refusal named;
+// a full index or a write the disk refuses ends the list there.
+int addUsersFrom(const char* listPath) {
+  bool standardInput = std::strcmp(listPath, "-") == 0;
+  std::FILE* list = standardInput ? stdin : std::fopen(listPath, "r");
+  if (!list) return fail("cannot read %s: %s", listPath, std::strerror(errno));
+  int code = openIndexes(false) ? 0 : 1;
+  char line[1024];
+  for (int lineNumber = 1; code != 2 && std::fgets(line, sizeof line, list); ++lineNumber) {
+    context = std::string(listPath) + ":" + std::to_string(lineNumber) + ": ";
+    size_t length = std::strlen(line);
+    if (length == sizeof line - 1 && line[length - 1] != '\n') {
+      refuse("the line is too long");
+      for (int c; (c = std::fgetc(list)) != EOF && c != '\n';) continue;
+      code = 1;
+      continue;
+    }
+    while (length > 0 && std::strchr("\r\n \t", line[length - 1])) line[--length] = 0;
+    char* numberText = line + std::strspn(line, " \t");
+    if (!*numberText) continue;
+    char* name = numberText + std::strcspn(numberText, " \t");
+    if (*name) *name++ = 0;
+    name += std::strspn(name, " \t");
+    long number;
+    Added added = userNumber(numberText, number) && indexableName(name) ? addOne(name, number) : Added::refused;
+    if (added != Added::yes) code = added == Added::stop ? 2 : 1;
+  }
+  context.clear();
+  if (!standardInput) std::fclose(list);
+  return code ? 1 : 0;
 }
 
 int renameUser(const char* oldName, const char* newName) {
@@ -85,6 +150,8 @@ bool mworkFileThere(const char* name) {
 int userCommand(int argc, char** argv) {
   if (argc < 3 || !takeDirectory(mainDir, argv[2])) return argc < 3 ? usage(argv[0]) : 1;
   if (std::strcmp(argv[1], "find") == 0 && argc == 4) return findUser(argv[3]);
+  if (std::strcmp(argv[1], "add") == 0 && argc == 4 && std::strncmp(argv[3], "--from=", 7) == 0)
+    return addUsersFrom(argv[3] + 7);
   if (std::strcmp(argv[1], "add") == 0 && argc == 5) return addUser(argv[3], argv[4]);
   if (std::strcmp(argv[1], "rename") == 0 && argc == 5) return renameUser(argv[3], argv[4]);
   return usage(argv[0]);

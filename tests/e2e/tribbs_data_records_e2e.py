@@ -68,6 +68,33 @@ class Records(unittest.TestCase):
             self.assertEqual(run("user", "find", self.main, name)[:2], (0, number), name)
         self.assertEqual(run("user", "find", self.main, "AAP")[0], 1)
 
+    def test_user_add_from_a_list(self):
+        self.assertEqual(run("user", "add", self.main, "Mary Jones", "2")[0], 0)
+        lines = ["1 John Smith", "", "  3\tAnne  Marie Lee  \r", "x Bad Number", "4 mary jones", "5 " + "Q" * 61,
+                 "6", "7 Last One"]
+        path = os.path.join(self.main, "list.txt")
+        with open(path, "w") as f:
+            f.write("\n".join(lines))
+        code, out, err = run("user", "add", self.main, "--from=" + path)
+        self.assertEqual(code, 1, "some lines were refused")
+        self.assertEqual([line.split(":")[0] for line in out.decode().splitlines()],
+                         ["John Smith", "Anne  Marie Lee", "Last One"])
+        self.assertEqual(err.splitlines(), [
+            "tribbs-data: %s:4: a user number is 1 to 65535, not x" % path,
+            "tribbs-data: %s:5: mary jones is already in the index, as user 2" % path,
+            "tribbs-data: %s:6: a name has at most 60 characters: %s" % (path, "Q" * 61),
+            "tribbs-data: %s:7: a name cannot be empty" % path,
+        ])
+        for name, number in (("JOHN SMITH", b"1\n"), ("Anne  Marie Lee", b"3\n"), ("Last One", b"7\n")):
+            self.assertEqual(run("user", "find", self.main, name)[:2], (0, number), name)
+        p = subprocess.run([TRIBBS_DATA, "user", "add", self.main, "--from=-"], input=b"8 From Input\n",
+                           capture_output=True)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertEqual(run("user", "find", self.main, "From Input")[:2], (0, b"8\n"))
+        code, _, err = run("user", "add", self.main, "--from=" + os.path.join(self.main, "none.txt"))
+        self.assertEqual(code, 1)
+        self.assertIn("cannot read", err)
+
     def test_user_errors(self):
         for args, message in [
             (("user", "add", self.main, "X", "0"), "a user number is 1 to 65535, not 0"),
