@@ -148,11 +148,11 @@ bool mworkFileThere(const char* name) {
 }
 
 int userCommand(int argc, char** argv) {
-  if (argc < 3 || !takeDirectory(mainDir, argv[2])) return argc < 3 ? usage(argv[0]) : 1;
-  if (std::strcmp(argv[1], "find") == 0 && argc == 4) return findUser(argv[3]);
-  if (std::strcmp(argv[1], "add") == 0 && argc == 4 && std::strncmp(argv[3], "--from=", 7) == 0)
-    return addUsersFrom(argv[3] + 7);
-  if (std::strcmp(argv[1], "add") == 0 && argc == 5) return addUser(argv[3], argv[4]);
-  if (std::strcmp(argv[1], "rename") == 0 && argc == 5) return renameUser(argv[3], argv[4]);
-  return usage(argv[0]);
+  auto is = [&](const char* form, int count) { return argc == count && std::strcmp(argv[1], form) == 0; };
+  bool fromList = is("add", 4) && std::strncmp(argv[3], "--from=", 7) == 0;
+  if (!is("find", 4) && !fromList && !is("add", 5) && !is("rename", 5)) return usage(argv[0]);
+  if (!takeDirectory(mainDir, argv[2])) return 1;
+  if (fromList) return addUsersFrom(argv[3] + 7);
+  if (is("find", 4)) return findUser(argv[3]);
+  return is("add", 5) ? addUser(argv[3], argv[4]) : renameUser(argv[3], argv[4]);
 }

@@ -114,6 +114,31 @@ class Records(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.mwork, "USERS.IDX")))
         self.assertEqual(run("user", "frobnicate", self.main)[0], 2)
 
+    def test_exit_codes_are_those_of_the_manual(self):
+        m = self.main
+        cases = [
+            # usage errors: 2, nothing read or written
+            (("--frobnicate", "show", m), 2), ((), 2), (("--drive=X", "show", m), 2), (("user",), 2),
+            (("user", "add", m), 2), (("user", "add", os.path.join(m, "none"), "X"), 2),
+            (("message", "record", m), 2), (("header", "find", m, "1"), 2), (("ring", "put", m, "1"), 2),
+            (("pagebell", m, "maybe"), 2), (("init", m), 2), (("frobnicate",), 2),
+            # everything else that fails: 1
+            (("header", "find", m, "70000", "1"), 1), (("header", "find", m, "1", "x"), 1),
+            (("ring", "put", m, "0", "x"), 1), (("user", "add", m, "X", "0"), 1), (("user", "find", m, "X"), 1),
+            (("message", "record", m, "a", "b", "0"), 1), (("show", os.path.join(m, "none")), 1),
+            (("init", m, m, "--node=0"), 1),
+        ]
+        before = {name: self.read(name) for name in os.listdir(self.mwork)}
+        for args, code in cases:
+            got, out, err = run(*args)
+            self.assertEqual(got, code, args)
+            self.assertTrue(err.startswith("tribbs-data: ") or err.startswith("usage: tribbs-data "), (args, err))
+        self.assertEqual({name: self.read(name) for name in os.listdir(self.mwork)}, before)
+        code, out, err = run("--help")
+        self.assertEqual((code, err), (0, ""))
+        for word in (b"commands:", b"--node=N", b"--from=FILE", b"alias index"):
+            self.assertIn(word, out)
+
     def test_message_record(self):
         run("user", "add", self.main, "JOHN", "1")
         run("user", "add", self.main, "MARY", "2")
