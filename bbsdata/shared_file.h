@@ -25,7 +25,7 @@ extern uint16_t retryWaitMs;
 // Every "Unable to open: %s" and "Possibly Corrupted Data File: %s" goes here.
 using DATAFILEERROR = int (*)(const char* format, ...);
 extern DATAFILEERROR dataFileError;
-// The default hook: the message on standard output as it is, exit code 1.
+// The default hook: the message on the console (CON) as it is, exit code 1.
 [[noreturn]] int reportAndExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void detectShare();

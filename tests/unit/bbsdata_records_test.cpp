@@ -210,7 +210,7 @@ TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
   std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
   EXPECT_EXIT(
       {
-        dup2(2, 1);
+        sim::reportConOnExit(machine);
         nodeDat.createDefaults();
       },
       ::testing::ExitedWithCode(1), "^Possibly Corrupted Data File: C:\\\\TRIBBS\\\\SYSDAT1.DAT$");
