@@ -75,13 +75,19 @@ int usage(const char* name) {
   return 2;
 }
 
+namespace {
+std::string failurePrefix;
+}
+
+void failureContext(const std::string& prefix) { failurePrefix = prefix; }
+
 int fail(const char* format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  std::fprintf(stderr, "tribbs-data: %s\n", message);
+  std::fprintf(stderr, "tribbs-data: %s%s\n", failurePrefix.c_str(), message);
   return 1;
 }
 

@@ -1,6 +1,5 @@
 // tribbs-data user find|add|rename: the name and alias indexes.
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,28 +11,15 @@
 
 namespace {
 
-// Where a refusal came from: empty for a name on the command line, "FILE:LINE: "
-// for one of a list.
-std::string context;
-
-__attribute__((format(printf, 1, 2))) int refuse(const char* format, ...) {
-  char message[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
-  return fail("%s%s", context.c_str(), message);
-}
-
 // The index routines refuse these; say why before calling them.
 bool indexableName(const char* name) {
   constexpr size_t kLongest = sizeof(USERSINDEX::indexName) - 1;
   if (!*name)
-    refuse("a name cannot be empty");
+    fail("a name cannot be empty");
   else if (std::strlen(name) > kLongest)
-    refuse("a name has at most %zu characters: %s", kLongest, name);
+    fail("a name has at most %zu characters: %s", kLongest, name);
   else if (std::strchr(name, '\xFF'))
-    refuse("a name cannot hold the byte FFh");
+    fail("a name cannot hold the byte FFh");
   else
     return true;
   return false;
@@ -58,7 +44,7 @@ int findUser(const char* name) {
 
 bool userNumber(const char* text, long& number) {
   if (argumentNumber(text, 1, 65535, number)) return true;
-  refuse("a user number is 1 to 65535, not %s", text);
+  fail("a user number is 1 to 65535, not %s", text);
   return false;
 }
 
@@ -69,11 +55,11 @@ enum class Added { yes, refused, stop };
 Added addOne(const char* name, long number) {
   int32_t slot = usersIdx.addNewIndexEntry(name, uint16_t(number));
   if (slot == kIndexNamePresent) {
-    refuse("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
+    fail("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
     return Added::refused;
   }
   if (slot == kIndexFailed || slot == 0) {
-    refuse(slot ? "cannot update %s: nothing added" : "no free slot in %s", usersIdx.path);
+    fail(slot ? "cannot update %s: nothing added" : "no free slot in %s", usersIdx.path);
     return Added::stop;
   }
   std::printf("%s: user %ld in slot %d\n", name, number, int(slot));
@@ -97,10 +83,10 @@ int addUsersFrom(const char* listPath) {
   int code = openIndexes(false) ? 0 : 1;
   char line[1024];
   for (int lineNumber = 1; code != 2 && std::fgets(line, sizeof line, list); ++lineNumber) {
-    context = std::string(listPath) + ":" + std::to_string(lineNumber) + ": ";
+    failureContext(std::string(listPath) + ":" + std::to_string(lineNumber) + ": ");
     size_t length = std::strlen(line);
     if (length == sizeof line - 1 && line[length - 1] != '\n') {
-      refuse("the line is too long");
+      fail("the line is too long");
       for (int c; (c = std::fgetc(list)) != EOF && c != '\n';) continue;
       code = 1;
       continue;
@@ -115,7 +101,7 @@ int addUsersFrom(const char* listPath) {
     Added added = userNumber(numberText, number) && indexableName(name) ? addOne(name, number) : Added::refused;
     if (added != Added::yes) code = added == Added::stop ? 2 : 1;
   }
-  context.clear();
+  failureContext("");
   if (!standardInput) std::fclose(list);
   return code ? 1 : 0;
 }
