@@ -179,7 +179,7 @@ TEST_F(LocksTest, ALookupWaitsForALockInsideItsBlock) {
   EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), 0) << "the block's lock is refused";
   retryCount = 200;  // four seconds of tries
   EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), home);
-  EXPECT_EQ(usersIdx.data.indexUserNumber, 7);
+  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
   EXPECT_EQ(finish(holder), 0);
   usersIdx.close();
   close(ready[0]);

@@ -223,7 +223,7 @@ TEST_F(Removal, ClustersKeepEveryOtherNameFound) {
       }
       for (auto [slot, entry] : k.after) {
         EXPECT_EQ(index.findIndexSlot(names[size_t(entry)].c_str()), slot) << names[size_t(entry)];
-        EXPECT_EQ(index.data.indexUserNumber, entry + 1);
+        EXPECT_EQ(int32_t(index.data.indexUserNumber), entry + 1);
       }
       EXPECT_EQ(index.findIndexSlot(names[size_t(removed)].c_str()), 0);
     }
@@ -249,13 +249,13 @@ TEST_F(Removal, LongRunsReadInBlocks) {
     usersIdx.open(0);
     for (int32_t i = 0; i < planted; ++i) {
       ASSERT_EQ(usersIdx.findIndexSlot(names[size_t(i)].c_str()), slotOf(i)) << i;
-      ASSERT_EQ(usersIdx.data.indexUserNumber, i + 1);
+      ASSERT_EQ(int32_t(usersIdx.data.indexUserNumber), i + 1);
     }
     const std::string& missing = names[size_t(k.entries)];
     EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), 0);
     EXPECT_EQ(usersIdx.data.indexName[0], 0) << "the free slot's record is left";
     EXPECT_EQ(usersIdx.addNewIndexEntry(names[0].c_str(), 9), kIndexNamePresent);
-    EXPECT_EQ(usersIdx.data.indexUserNumber, 1);
+    EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 1);
     EXPECT_EQ(usersIdx.addNewIndexEntry(missing.c_str(), 9), slotOf(planted));
     EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), slotOf(planted));
   }
@@ -330,7 +330,7 @@ TEST_F(Removal, AnySequenceOfChangesKeepsEveryNameFound) {
           ASSERT_EQ(slot, 0) << "step " << step << " (" << done << "): " << name << " still found";
         } else {
           ASSERT_GT(slot, 0) << "step " << step << " (" << done << "): " << name << " lost";
-          ASSERT_EQ(index->data.indexUserNumber, it->second) << name;
+          ASSERT_EQ(int32_t(index->data.indexUserNumber), it->second) << name;
         }
       }
     }
@@ -352,7 +352,7 @@ TEST_F(Removal, AnIndexWriteTheDiskRefusesChangesNoName) {
   }
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == bytes);
   EXPECT_EQ(usersIdx.findIndexSlot(old.c_str()), 10);
-  EXPECT_EQ(usersIdx.data.indexUserNumber, 7);
+  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
   EXPECT_EQ(usersIdx.findIndexSlot("AB"), 0);
 }
 
