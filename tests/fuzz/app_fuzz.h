@@ -73,11 +73,16 @@ inline void takeBackKeys(sim::Machine& m) {
   while (kbdHit()) kbdGetKey();
 }
 
-// Runs step with keys for its waits, each well after the screen before it is
-// up; true when it ended the door.
+// Runs step at noon with keys for its waits, each well after the screen
+// before it is up; true when it ended the door.
 inline bool run(void (*step)(), int keys, const std::vector<std::string>& screens) {
   sim::Machine& m = machine();
   m.console->frames.clear();
+  // Every run at noon, the caller's hour just begun, so that an input does
+  // the same whatever ran before.
+  m.clock->setLocalTime(12, 0, 0);
+  session.startHour = 12;
+  session.startMinute = session.startSecond = 0;
   for (int i = 1; i <= keys; ++i) m.console->keyAt(m.clock->now() + 30'000 * uint64_t(i), 'k');
   bool ended = false;
   try {
