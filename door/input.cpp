@@ -62,8 +62,9 @@ int16_t getKey() {
     }
 
     if (kbdHit()) {
+      // A key the sysop functions used is gone: no button may take it too.
       int16_t k = sysopKey();
-      if (emulator.filterKey(k) == -1 || k == 0) continue;
+      if (k == 0 || emulator.filterKey(k) == -1) continue;
       emulator.inputEnd();
       return k;
     }
