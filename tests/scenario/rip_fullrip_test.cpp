@@ -113,20 +113,15 @@ scenario::Door fullRipDoor() {
   return door;
 }
 
-// The pictures of a run, kept for a look after a failure.
-fs::path outputPath(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / "rezadi-rip-fullrip";
-  fs::create_directories(dir);
-  return dir / name;
-}
-
 TEST(FullRip, SceneTitleAndMenuAndAClickOnThree) {
   scenario::Door door = fullRipDoor();
+  // The pictures of this run, in a directory of its own; kept for a look
+  // when the test fails.
+  const fs::path dir = sim::makeTempDir();
   // The title page after the more prompt shows the build's date and time,
   // so it has no golden picture.
-  fs::path morePng = outputPath("rip_fullrip_more.png"), hoursPng = outputPath("rip_fullrip_hours.png"),
-           menuPng = outputPath("rip_fullrip_menu.png"), closingPng = outputPath("rip_fullrip_closing.png");
-  for (const fs::path& p : {morePng, hoursPng, menuPng, closingPng}) fs::remove(p);
+  fs::path morePng = dir / "rip_fullrip_more.png", hoursPng = dir / "rip_fullrip_hours.png",
+           menuPng = dir / "rip_fullrip_menu.png", closingPng = dir / "rip_fullrip_closing.png";
   door.script = [&](sim::Machine& m) {
     pc::setMousePresent(true);
     auto* watch = new SessionWatch(*m.console);
@@ -153,6 +148,7 @@ TEST(FullRip, SceneTitleAndMenuAndAClickOnThree) {
     ASSERT_TRUE(fs::exists(p)) << p;
     expectGolden(p, p.filename().string());
   }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 
