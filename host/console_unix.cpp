@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +32,34 @@ std::string parentOf(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An exclusive lock on a directory, held while the object lives.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// True when a process accepts connections on the socket at addr. A full
+// queue (EAGAIN) is a live listener too.
+bool someoneListens(const sockaddr_un& addr) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  bool live = connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
+  ::close(probe);
+  return live;
 }
 
 class UnixConsole : public pc::Console {
@@ -123,15 +152,21 @@ void UnixConsole::listen() {
   // Anyone who could write the directory could swap the socket under us.
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_uid != geteuid() && st.st_uid != 0))
     throw UsageError("console socket directory is writable by others: " + dir);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path_.c_str(), path_.size());
+  // Doors starting at once take turns: between the look at an old socket
+  // and the new one listening, no other door may replace it.
+  DirectoryLock turn(dir);
   if (lstat(path_.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
       throw UsageError("refusing to replace " + path_ + ": not a socket of this user");
+    // A socket that a live door still accepts on stays that door's; only a
+    // stale one, left by a door that is gone, is replaced.
+    if (someoneListens(addr)) throw UsageError("console socket " + path_ + " is in use by a running door");
     unlink(path_.c_str());
   }
   listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw UsageError(std::string("console socket: ") + std::strerror(errno));
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path_.c_str(), path_.size());
   mode_t old = umask(0177);
   int rc = bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   umask(old);
