@@ -38,17 +38,21 @@ int16_t minutesOn() {
 
 int16_t timeLeft() { return int16_t(session.timeLimit - minutesOn()); }
 
+void endOnLostCarrier() {
+  if (remoteCaller() && !comCarrier()) rtExit(0);
+}
+
 int16_t getKey() {
   EMULATORCLASS& emulator = *session.emulator;
   emulator.inputBegin();
   for (;;) {
     int32_t mark = secondsOfDay();
     drawStatusLine();
-    if (remoteCaller() && !comCarrier()) rtExit(0);
+    endOnLostCarrier();
     int16_t expired = 0;
 
     while (!inputWaiting()) {
-      if (remoteCaller() && !comCarrier()) rtExit(0);
+      endOnLostCarrier();
       emulator.idle();
       int32_t now = secondsOfDay();
       if (now < mark) now += secondsPerDay;
