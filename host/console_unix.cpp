@@ -12,6 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -71,6 +74,7 @@ class UnixConsole : public pc::Console {
   bool wantsWrite() const override { return client_ >= 0 && !out_.empty(); }
 
   void present(const pc::ScreenView& view) override {
+    if (view.text) std::copy(view.text, view.text + text_.size(), text_.begin());
     acceptClients();
     if (client_ < 0) return;
     flushOut();
@@ -139,7 +143,22 @@ class UnixConsole : public pc::Console {
   std::string out_;
   AnsiScreenWriter writer_;
   KeyDecoder decoder_;
+  std::array<uint8_t, 4000> text_{};  // the text screen last presented
 };
+
+// Ends a shell that nobody can use any more: hang-up first, as a closed
+// terminal would, then SIGKILL for one that ignores it.
+void endShell(pid_t pid, int& status) {
+  kill(-pid, SIGHUP);
+  kill(pid, SIGCONT);
+  for (int waited = 0; waited < 2000; waited += 50) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    usleep(50'000);
+  }
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 void UnixConsole::listen() {
   sockaddr_un addr{};
@@ -218,12 +237,13 @@ void UnixConsole::flushOut() {
   }
 }
 
-// The shell runs on a pseudo-terminal bridged to the attached client.
+// The shell runs on a pseudo-terminal bridged to the attached client. It
+// lasts as long as the sysop does: a client gone ends it.
 int UnixConsole::runShell(const std::string& shell) {
   acceptClients();
   if (client_ < 0) return -1;
   setBlocking(client_);
-  out_ += "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h";
+  out_ += shellScreen(text_);
   flushOut();
   winsize ws{25, 80, 0, 0};
   int master = -1;
@@ -234,25 +254,28 @@ int UnixConsole::runShell(const std::string& shell) {
     _exit(127);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  for (bool open = true; open && client_ >= 0;) {
+  int status = 0;
+  bool exited = false;
+  // A child of the shell may keep the terminal open after the shell has
+  // gone, so the shell itself is looked at too.
+  while (client_ >= 0 && !(exited = waitpid(pid, &status, WNOHANG) == pid)) {
     pollfd fds[2] = {{master, POLLIN, 0}, {client_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (poll(fds, 2, 250) < 0 && errno != EINTR) break;
     char buf[4096];
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) open = false;
-      else out_.append(buf, size_t(n)), flushOut();
+      if (n <= 0) break;
+      out_.append(buf, size_t(n));
+      flushOut();
     }
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (client_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       ssize_t n = ::read(client_, buf, sizeof buf);
       if (n <= 0) dropClient();
-      else if (::write(master, buf, size_t(n)) < 0) open = false;
+      else if (::write(master, buf, size_t(n)) < 0) break;
     }
   }
   ::close(master);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (!exited) endShell(pid, status);
   if (client_ >= 0) fcntl(client_, F_SETFL, fcntl(client_, F_GETFL) | O_NONBLOCK);
   writer_.invalidate();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
