@@ -46,22 +46,28 @@ class DosShell(unittest.TestCase):
     def keys(self, *keys):
         self.tmux("send-keys", "-t", self.session, *keys)
 
+    def terminal(self, *command):
+        """The sysop's terminal, 80 x 25, running command."""
+        self.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25", "env", "TERM=xterm", *command)
+
+    def log_on_and_drop_to_dos(self):
+        """Logs a local caller on and presses Alt+D at the title: the shell
+        starts right below the door's line."""
+        self.wait_for("Please enter your name")
+        self.keys("John Smith", "Enter")
+        self.wait_for("Press Any Key To Continue")
+        self.keys("M-d")
+        shown = self.wait_for("sysop-shell$")
+        self.assertEqual(shown.splitlines()[:2], ["Type EXIT to return to the door.....", "sysop-shell$"])
+
     def test_shell_runs_on_the_terminal_and_the_door_comes_back(self):
         bbs = os.path.join(self.root, "bbs")
         door = [os.path.abspath(e2e.REZADI), "--console=tty", "--speaker=none", "--com1=none",
                 "--drive=C:" + bbs, "REZADI.CFG", "LOCAL"]
         command = "cd %s && %s; echo door-exit=$?; sleep 60" % (
             shlex.quote(os.path.join(bbs, "door")), " ".join(shlex.quote(a) for a in door))
-        self.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25",
-                  "env", "SHELL=/bin/sh", "PS1=sysop-shell$ ", "TERM=xterm", "sh", "-c", command)
-
-        self.wait_for("Please enter your name")
-        self.keys("John Smith", "Enter")
-        self.wait_for("Press Any Key To Continue")
-
-        self.keys("M-d")
-        shown = self.wait_for("sysop-shell$")
-        self.assertEqual(shown.splitlines()[:2], ["Type EXIT to return to the door.....", "sysop-shell$"])
+        self.terminal("SHELL=/bin/sh", "PS1=sysop-shell$ ", "sh", "-c", command)
+        self.log_on_and_drop_to_dos()
         self.keys("echo h''i from the shell; exit", "Enter")
         shown = self.wait_for("Compile Date")
         self.assertIn("Press Any Key To Continue", shown)
@@ -81,15 +87,8 @@ class DosShell(unittest.TestCase):
         try:
             e2e.wait_until(lambda: os.path.exists(path), "the console socket")
             attach = "%s --attach=%s" % (shlex.quote(os.path.abspath(e2e.REZADI)), shlex.quote(path))
-            self.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25",
-                      "env", "TERM=xterm", "sh", "-c", attach + "; sleep 60")
-            self.wait_for("Please enter your name")
-            self.keys("John Smith", "Enter")
-            self.wait_for("Press Any Key To Continue")
-
-            self.keys("M-d")
-            shown = self.wait_for("sysop-shell$")
-            self.assertEqual(shown.splitlines()[:2], ["Type EXIT to return to the door.....", "sysop-shell$"])
+            self.terminal("sh", "-c", attach + "; sleep 60")
+            self.log_on_and_drop_to_dos()
             self.keys("exit", "Enter")
             self.wait_for("Compile Date")
 
@@ -100,8 +99,7 @@ class DosShell(unittest.TestCase):
             e2e.wait_until(lambda: self.shells_of(door.pid) == [], "the shell to end", timeout=10)
             self.assertIsNone(door.poll(), "the door ended with the shell")
             self.tmux("kill-server")
-            self.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25",
-                      "env", "TERM=xterm", "sh", "-c", attach + "; sleep 60")
+            self.terminal("sh", "-c", attach + "; sleep 60")
             self.wait_for("Compile Date")
             self.keys("F9")
             self.assertEqual(door.wait(timeout=15), 0)
