@@ -143,7 +143,8 @@ class TtyConsole : public pc::Console {
   }
 
  private:
-  // Pair 0 is the terminal's own white on black and cannot be set.
+  // Pair 0 cannot be set: it is the terminal's own colours, which curses
+  // takes for white on black, and so serves white on black with 64 pairs.
   short pairOf(int fg, int bg) const {
     if (brightColors_) return short(1 + bg * 16 + fg);
     return short(bg * 8 + (7 - (fg & 7)));
