@@ -9,16 +9,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "host/consoles.h"
@@ -29,6 +30,11 @@ namespace {
 
 using scenario::Door;
 using scenario::Result;
+
+// Written on the terminal after each screen the console was shown, and by
+// the sysop's shell as it starts; the test's terminal takes them out.
+constexpr std::string_view kCheckMarker = "\x1b]1337;rezadi;check\a";
+constexpr std::string_view kShellMarker = "\x1b]1337;rezadi;shell\a";
 
 // A screen the console was shown, sent to the test beside the terminal stream.
 struct Checkpoint {
@@ -55,8 +61,7 @@ class WatchedTty : public pc::Console {
     if (std::memcmp(&c, &last_, sizeof c) == 0) return;
     last_ = c;
     [[maybe_unused]] ssize_t n = ::write(side_, &c, sizeof c);
-    static const char marker[] = "\x1b]1337;rezadi;check\a";
-    n = ::write(terminal_, marker, sizeof marker - 1);
+    n = ::write(terminal_, kCheckMarker.data(), kCheckMarker.size());
   }
   bool readKey(uint16_t& key) override { return script_->readKey(key); }
   int runShell(const std::string& shell) override {
@@ -91,6 +96,8 @@ int colourIndex(const VTermColor& c, bool foreground) {
 }
 
 // The sysop's terminal: renders the pty's output and judges each checkpoint.
+// It runs in a process of its own, so that the test process that forks the
+// door has no second thread (a lock held at the fork would stay held).
 class Terminal {
  public:
   Terminal(int master, int side) : master_(master), side_(side), vt_(vterm_new(25, 80)) {
@@ -98,44 +105,37 @@ class Terminal {
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    fallbacks_.osc = [](const char* command, size_t length, void* self) {
-      static_cast<Terminal*>(self)->marker(std::string(command, length));
-      return 1;
-    };
-    vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
-    reader_ = std::thread([this] { read(); });
   }
-  ~Terminal() {
-    finish();
-    vterm_free(vt_);
-  }
-  // Reads what is still on its way, then stops.
-  void finish() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-  }
+  ~Terminal() { vterm_free(vt_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
-  int checkpoints = 0;
-  std::vector<std::string> mismatches;
-  std::vector<std::string> shellStartScreens;  // the rows when each shell began
-
- private:
-  void read() {
+  // Renders until done is readable and the terminal has gone quiet.
+  void run(int done) {
+    bool ending = false;
     for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      int ready = ::poll(&p, 1, 50);
-      if (ready == 0 && stop_) return;
+      pollfd p[2] = {{master_, POLLIN, 0}, {done, POLLIN, 0}};
+      int ready = ::poll(p, ending ? 1 : 2, ending ? 200 : -1);
+      if (ready == 0 && ending) return vterm_input_write(vt_, pending_.data(), pending_.size()), void();
       if (ready <= 0) continue;
+      if (!ending && p[1].revents) ending = true;
+      if (!(p[0].revents & POLLIN)) continue;
       char buffer[8192];
       ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) {
-        if (stop_) return;
-        continue;
-      }
-      vterm_input_write(vt_, buffer, size_t(n));
+      if (n > 0) take(std::string_view(buffer, size_t(n)));
     }
   }
 
+  // What it saw, for the test process: the count of checkpoints, then the
+  // mismatches and the shells' first screens, each as a tag, a length and text.
+  std::string report() const {
+    std::string out = std::to_string(checkpoints_) + "\n";
+    for (const std::string& m : mismatches_) out += "M " + std::to_string(m.size()) + "\n" + m;
+    for (const std::string& s : shellStartScreens_) out += "S " + std::to_string(s.size()) + "\n" + s;
+    return out;
+  }
+
+ private:
   std::string row(int r) {
     std::string out;
     for (int c = 0; c < 80; ++c) {
@@ -147,14 +147,34 @@ class Terminal {
     return out;
   }
 
-  void marker(const std::string& command) {
-    if (command == "1337;rezadi;shell") {
-      std::string screen;
-      for (int r = 0; r < 25; ++r) screen += row(r) + "\n";
-      shellStartScreens.push_back(screen);
-      return;
+  // The markers are found here, not by the terminal, so that one split
+  // between two reads is still seen whole; the terminal gets the rest.
+  void take(std::string_view bytes) {
+    pending_ += bytes;
+    for (;;) {
+      size_t check = pending_.find(kCheckMarker), shell = pending_.find(kShellMarker);
+      size_t at = std::min(check, shell);
+      if (at == std::string::npos) break;
+      vterm_input_write(vt_, pending_.data(), at);
+      pending_.erase(0, at + (at == check ? kCheckMarker.size() : kShellMarker.size()));
+      if (at == check) checkpoint();
+      else shellStarted();
     }
-    if (command != "1337;rezadi;check") return;
+    // Keep back what may be the start of a marker.
+    size_t keep = std::min(pending_.size(), kCheckMarker.size() - 1);
+    size_t lead = pending_.find('\x1b', pending_.size() - keep);
+    size_t feed = lead == std::string::npos ? pending_.size() : lead;
+    vterm_input_write(vt_, pending_.data(), feed);
+    pending_.erase(0, feed);
+  }
+
+  void shellStarted() {
+    std::string screen;
+    for (int r = 0; r < 25; ++r) screen += row(r) + "\n";
+    shellStartScreens_.push_back(screen);
+  }
+
+  void checkpoint() {
     Checkpoint c;
     size_t got = 0;
     while (got < sizeof c) {
@@ -162,12 +182,12 @@ class Terminal {
       if (n <= 0) return;
       got += size_t(n);
     }
-    ++checkpoints;
+    ++checkpoints_;
     judge(c);
   }
 
   void judge(const Checkpoint& c) {
-    if (mismatches.size() >= 10) return;
+    if (mismatches_.size() >= 10) return;
     for (int r = 0; r < 25; ++r)
       for (int col = 0; col < 80; ++col) {
         uint8_t ch = c.text[(r * 80 + col) * 2], attr = c.text[(r * 80 + col) * 2 + 1];
@@ -180,7 +200,7 @@ class Terminal {
         // Eight-colour terminals show a bright foreground as bold.
         if (cell.attrs.bold && fg >= 0 && fg < 8) fg += 8;
         if (shown != wanted || bg != xtermColour((attr >> 4) & 7) || (!blank && fg != xtermColour(attr & 15))) {
-          mismatches.push_back("checkpoint " + std::to_string(checkpoints) + ": row " + std::to_string(r + 1) +
+          mismatches_.push_back("checkpoint " + std::to_string(checkpoints_) + ": row " + std::to_string(r + 1) +
                                " column " + std::to_string(col + 1) + " shows U+" + hex(shown) + " in " +
                                std::to_string(fg) + "/" + std::to_string(bg) + ", video memory holds " +
                                hex(ch) + " in " + hex(attr) + "\n" + row(r));
@@ -190,7 +210,7 @@ class Terminal {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     if (pos.row + 1 != c.cursorRow || pos.col + 1 != c.cursorCol)
-      mismatches.push_back("checkpoint " + std::to_string(checkpoints) + ": cursor at " +
+      mismatches_.push_back("checkpoint " + std::to_string(checkpoints_) + ": cursor at " +
                            std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1) + ", not " +
                            std::to_string(c.cursorRow) + "," + std::to_string(c.cursorCol));
   }
@@ -204,10 +224,32 @@ class Terminal {
   int master_, side_;
   VTerm* vt_;
   VTermScreen* screen_;
-  VTermParserCallbacks fallbacks_{};
-  std::atomic<bool> stop_{false};
-  std::thread reader_;
+  std::string pending_;  // read, not yet given to the terminal
+  int checkpoints_ = 0;
+  std::vector<std::string> mismatches_;
+  std::vector<std::string> shellStartScreens_;  // the rows when each shell began
 };
+
+// What the terminal process reported.
+struct Verdict {
+  int checkpoints = 0;
+  std::vector<std::string> mismatches, shellStartScreens;
+};
+
+Verdict parseVerdict(const std::string& report) {
+  Verdict v;
+  size_t at = report.find('\n');
+  if (at == std::string::npos) return v;
+  v.checkpoints = std::stoi(report.substr(0, at));
+  for (++at; at < report.size();) {
+    char tag = report[at];
+    size_t eol = report.find('\n', at);
+    size_t length = std::stoul(report.substr(at + 2, eol - at - 2));
+    (tag == 'M' ? v.mismatches : v.shellStartScreens).push_back(report.substr(eol + 1, length));
+    at = eol + 1 + length;
+  }
+  return v;
+}
 
 // The sysop's terminal type.
 class TtyConsole : public ::testing::TestWithParam<std::string> {
@@ -223,15 +265,33 @@ class TtyConsole : public ::testing::TestWithParam<std::string> {
     std::filesystem::permissions(shell_, std::filesystem::perms::owner_all);
   }
   void TearDown() override {
-    ::close(master_);
-    ::close(slave_);
-    ::close(side_[0]);
-    ::close(side_[1]);
+    for (int fd : {master_, slave_, side_[0], side_[1]})
+      if (fd >= 0) ::close(fd);
     std::filesystem::remove_all(dir_);
   }
 
-  // The door on the pseudo-terminal; the keys as the script gives them.
-  Result run(std::function<void(sim::Machine&)> keys) {
+  // The door on the pseudo-terminal with the keys the script gives, watched
+  // by the terminal process.
+  Verdict run(std::function<void(sim::Machine&)> keys, Result& r) {
+    int done[2], report[2];
+    if (::pipe(done) != 0 || ::pipe(report) != 0) return {};
+    pid_t terminal = ::fork();
+    if (terminal == 0) {
+      ::close(done[1]);
+      ::close(report[0]);
+      Terminal t(master_, side_[0]);
+      t.run(done[0]);
+      std::string text = t.report();
+      for (size_t at = 0; at < text.size();) {
+        ssize_t n = ::write(report[1], text.data() + at, text.size() - at);
+        if (n <= 0) break;
+        at += size_t(n);
+      }
+      ::_exit(0);
+    }
+    ::close(done[0]);
+    ::close(report[1]);
+
     Door door;
     std::string slave = ptsname(master_);
     int side = side_[1];
@@ -252,7 +312,15 @@ class TtyConsole : public ::testing::TestWithParam<std::string> {
       m.console->type("John Smith\r");
       keys(m);
     };
-    return scenario::run(door);
+    r = scenario::run(door);
+
+    ::close(done[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(report[0]);
+    ::waitpid(terminal, nullptr, 0);
+    return parseVerdict(text);
   }
 
   int master_ = -1, slave_ = -1, side_[2] = {-1, -1};
@@ -265,32 +333,33 @@ void keysAt(sim::Machine& m, std::vector<std::pair<int, uint16_t>> keys) {
 }
 
 TEST_P(TtyConsole, TheTerminalShowsVideoMemoryThroughChatShellAndStatusPage) {
-  Terminal terminal(master_, side_[0]);
-  Result r = run([](sim::Machine& m) {
-    keysAt(m, {{3, 'x'},  // the title
-               {6, 'x'},  // office hours: the menu follows
-               {15, scenario::KEY_F10},
-               {16, 'h'},
-               {16, 'i'},
-               {17, scenario::KEY_ESC},
-               {20, scenario::KEY_HOME},
-               {22, scenario::KEY_HOME},
-               {25, scenario::KEY_ALT_D},
-               {30, scenario::KEY_HOME},
-               {32, scenario::KEY_F10},
-               {33, scenario::KEY_ESC},
-               {36, '7'},  // an invalid selection, then the menu again
-               {40, 'x'},
-               {45, '2'},  // a page, with F10 during the sweeps
-               {47, 'y'},
-               {55, scenario::KEY_F10},
-               {75, 'a'},
-               {76, scenario::KEY_ESC},
-               {80, '7'},
-               {82, 'x'},
-               {85, scenario::KEY_F9}});
-  });
-  terminal.finish();
+  Result r;
+  Verdict terminal = run(
+      [](sim::Machine& m) {
+        keysAt(m, {{3, 'x'},  // the title
+                   {6, 'x'},  // office hours: the menu follows
+                   {15, scenario::KEY_F10},
+                   {16, 'h'},
+                   {16, 'i'},
+                   {17, scenario::KEY_ESC},
+                   {20, scenario::KEY_HOME},
+                   {22, scenario::KEY_HOME},
+                   {25, scenario::KEY_ALT_D},
+                   {30, scenario::KEY_HOME},
+                   {32, scenario::KEY_F10},
+                   {33, scenario::KEY_ESC},
+                   {36, '7'},  // an invalid selection, then the menu again
+                   {40, 'x'},
+                   {45, '2'},  // a page, with F10 during the sweeps
+                   {47, 'y'},
+                   {55, scenario::KEY_F10},
+                   {75, 'a'},
+                   {76, scenario::KEY_ESC},
+                   {80, '7'},
+                   {82, 'x'},
+                   {85, scenario::KEY_F9}});
+      },
+      r);
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.exitCode, 0);
   ASSERT_NE(r.frameWith("Selection"), nullptr) << "the menu was never shown";
