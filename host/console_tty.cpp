@@ -49,8 +49,9 @@ class TtyConsole : public pc::Console {
     // the terminal has the colours and the pairs; else 8 x 8 pairs with the
     // bright foregrounds as bold (the Linux console has 64 pairs).
     brightColors_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
-    for (short bg = 0; bg < 8; ++bg)
-      for (short fg = 0; fg < (brightColors_ ? 16 : 8); ++fg) {
+    const int foregrounds = brightColors_ ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < foregrounds; ++fg) {
         short color = fg >= 8 ? short(kCursesColor[fg & 7] + 8) : kCursesColor[fg];
         if (short pair = pairOf(fg, bg)) init_pair(pair, color, kCursesColor[bg]);
       }
