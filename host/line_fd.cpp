@@ -70,7 +70,7 @@ void makeNonBlocking(int fd) {
 }
 
 FdLine::FdLine(int inFd, int outFd)
-    : in_(inFd), out_fd_(outFd), inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)) {}
+    : in_(inFd), out_fd_(outFd), inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)), inTerminal_(isatty(inFd)) {}
 
 void FdLine::ensureActive() {
   if (active_) return;
@@ -106,13 +106,21 @@ size_t FdLine::read(uint8_t* buffer, size_t max) {
     ssize_t n = inSocket_ ? recv(in_, buffer, max, MSG_DONTWAIT) : ::read(in_, buffer, max);
     if (n > 0) return size_t(n);
     if (n == 0) {
-      hangUp();  // end of file: the caller went away
+      // End of file: the caller went away. A terminal set to return at once
+      // (VMIN 0) reads 0 with nothing typed as well; it has hung up only
+      // when it says so.
+      if (!inTerminal_ || terminalHungUp()) hangUp();
       return 0;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) hangUp();
     return 0;
   }
+}
+
+bool FdLine::terminalHungUp() const {
+  pollfd p{in_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 bool FdLine::writeSome() {

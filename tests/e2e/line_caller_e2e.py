@@ -2,6 +2,7 @@
 a telnet caller on listen:, a pty standing in for a serial device, and the
 caller (or the system) hanging up at the title screen."""
 import os
+import pty
 import re
 import signal
 import termios
@@ -44,6 +45,64 @@ def read_from_fd(fd, needle, timeout=10.0):
             raise AssertionError("line closed waiting for %r" % needle)
         data += chunk
     return data
+
+
+def read_for(fd, seconds):
+    """Everything that arrives on fd within the given time."""
+    data = b""
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            chunk = os.read(fd, 65536)
+        except (BlockingIOError, OSError):
+            time.sleep(0.05)
+            continue
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+class PtyDoor:
+    """The door with a pseudo-terminal as its controlling terminal, standard
+    input and output, as a BBS runs a stdio door with forkpty."""
+
+    def __init__(self, root, args):
+        door_dir = os.path.join(root, "bbs", "door")
+        cmd = [os.path.abspath(e2e.REZADI), "--drive=C:" + os.path.join(root, "bbs"), "--speaker=none"] + args
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(door_dir)
+                os.execv(cmd[0], cmd)
+            finally:
+                os._exit(127)
+        os.set_blocking(self.master, False)
+        self.code = None
+
+    def running(self):
+        if self.code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.code = os.waitstatus_to_exitcode(status)
+        return self.code is None
+
+    def wait(self, timeout):
+        """The exit code and the seconds it took to come."""
+        start = time.time()
+        while self.running():
+            if time.time() - start > timeout:
+                raise AssertionError("the door on the pty did not end within %.1f s" % timeout)
+            time.sleep(0.02)
+        return self.code, time.time() - start
+
+    def close(self):
+        if self.running():
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        if self.master >= 0:
+            os.close(self.master)
+            self.master = -1
 
 
 class CallerLine(unittest.TestCase):
@@ -162,6 +221,29 @@ class CallerLine(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(slave), before)
         os.close(slave)
         os.close(master)
+
+    def test_stdio_on_a_pty_waits_for_the_caller_as_long_as_it_takes(self):
+        for hang_up in ("close", "SIGHUP"):
+            with self.subTest(hang_up=hang_up):
+                door = PtyDoor(self.root, ["REZADI.CFG"])
+                try:
+                    read_from_fd(door.master, b"Press Any Key")
+                    # Several times as long as the door used to last with nothing typed.
+                    later = read_for(door.master, 4.0)
+                    self.assertTrue(door.running(), "the door left the title by itself")
+                    self.assertNotIn(b"\x1b[2J", later, "the door went past the title without a key")
+                    os.write(door.master, b" ")
+                    read_from_fd(door.master, b"\x1b[2J")
+                    if hang_up == "close":
+                        os.close(door.master)
+                        door.master = -1
+                    else:
+                        os.kill(door.pid, signal.SIGHUP)
+                    code, took = door.wait(5.0)
+                    self.assertEqual(code, 0)
+                    self.assertLess(took, 2.0)
+                finally:
+                    door.close()
 
     def test_hang_up_and_terminate_signals_end_the_door(self):
         for sig in (signal.SIGHUP, signal.SIGTERM):

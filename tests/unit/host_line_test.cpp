@@ -222,6 +222,60 @@ TEST(LineTest, SerialDeviceTakesSpeedAndFormatAndLosesCarrierWithItsPeer) {
   EXPECT_FALSE(line->carrier()) << "a pty whose peer closed reads as EIO";
 }
 
+// What a caller's pty reads like: its keys arrive one by one, with
+// nothing to read in between.
+std::string readWhenTyped(pc::LineEndpoint& line, int fd) {
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, 1000);
+  return read(line);
+}
+
+// A BBS that runs its door on a pseudo-terminal: with nothing typed a read
+// finds nothing, even on a terminal set to return at once (VMIN 0); only the
+// pty's other side closing is a hang-up.
+TEST(LineTest, TerminalWithNothingTypedKeepsCarrierUntilItsOtherSideCloses) {
+  for (bool returnAtOnce : {false, true}) {
+    SCOPED_TRACE(returnAtOnce ? "VMIN 0" : "VMIN 1");
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = returnAtOnce ? 0 : 1;
+    t.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    auto line = host::makeLine("fd:" + std::to_string(slave));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read(*line), "");
+    EXPECT_TRUE(line->carrier());
+    ASSERT_EQ(::write(master, "k", 1), 1);
+    EXPECT_EQ(readWhenTyped(*line, slave), "k");
+    EXPECT_TRUE(line->carrier());
+    close(master);
+    EXPECT_EQ(readWhenTyped(*line, slave), "");
+    EXPECT_FALSE(line->carrier());
+    close(slave);
+  }
+}
+
+TEST(LineTest, StdioOnATerminalWaitsForKeys) {
+  EXPECT_EXIT(
+      {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(2);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        auto line = host::makeLine("stdio");
+        bool waits = read(*line).empty() && read(*line).empty() && line->carrier();
+        if (::write(master, "q", 1) != 1) std::_Exit(3);
+        bool typed = readWhenTyped(*line, STDIN_FILENO) == "q";
+        close(master);
+        bool hungUp = readWhenTyped(*line, STDIN_FILENO).empty() && !line->carrier();
+        std::_Exit(waits && typed && hungUp ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(LineTest, NoneHasNoCarrier) {
   auto line = host::makeLine("none");
   EXPECT_FALSE(line->carrier());
