@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     if (s.speakers.empty()) s.speakers.push_back("bell");
 
     pc::setClock(host::makeRealClock());
-    for (int com = 1; com <= 4; ++com) pc::setLine(com, host::makeLine(s.com[com - 1]));
+    auto lines = host::makeLines({s.com[0], s.com[1], s.com[2], s.com[3]});
+    for (int com = 1; com <= 4; ++com) pc::setLine(com, std::move(lines[com - 1]));
     for (const std::string& spec : s.speakers)
       if (auto sink = host::makeSpeaker(spec)) pc::addSpeaker(std::move(sink));
     std::unique_ptr<pc::Console> console = host::makeConsole(s.console);

@@ -187,6 +187,46 @@ class CallerLine(unittest.TestCase):
         caller.close()
         self.assert_ends_soon(15.0)
 
+    def test_telnet_answers_on_stdio_are_no_keys_on_the_port_the_drop_file_names(self):
+        # The sysop gives COM1 telnet; the drop file names COM2, left at stdio.
+        answer = bytes([IAC, DO, 1, IAC, DO, 3, IAC, DO, 0, IAC, WILL, 3, IAC, WILL, 0])
+        door_dir = os.path.join(self.root, "bbs", "door")
+        e2e.edit_lines(os.path.join(door_dir, "REZADI.CFG"), {0: b"TRIBBS", 1: b"C:\\DOOR"})
+        e2e.edit_lines(os.path.join(door_dir, "TRIBBS.SYS"), {11: b"2"})
+        for driver in (b"FOSSIL", b"0"):
+            for moment in ("before the greeting", "after the greeting", "at the title's prompt"):
+                with self.subTest(driver=driver, moment=moment):
+                    set_driver(self.root, driver)
+                    ours, theirs = socket.socketpair()
+                    cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+                           "--com1=stdio,telnet", "REZADI.CFG"]
+                    self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=theirs, stdout=theirs,
+                                                 stderr=subprocess.PIPE)
+                    theirs.close()
+                    reader = e2e.Reader(ours)
+                    if moment == "before the greeting":
+                        ours.sendall(answer)
+                    reader.until(bytes([IAC, DO, 0]))
+                    if moment == "after the greeting":
+                        for i in range(0, len(answer), 4):
+                            ours.sendall(answer[i:i + 4])
+                            time.sleep(0.05)
+                    reader.until(b"Press Any Key")
+                    if moment == "at the title's prompt":
+                        ours.sendall(answer)
+                    time.sleep(1.5)
+                    ours.settimeout(0.2)
+                    try:
+                        later = ours.recv(65536)
+                    except socket.timeout:
+                        later = b""
+                    self.assertFalse(b"\x1b[2J" in later, "the door took the answer for a key")
+                    ours.sendall(b" ")
+                    reader.until(b"\x1b[2J")
+                    self.proc.send_signal(signal.SIGTERM)
+                    self.assert_ends_soon()
+                    ours.close()
+
     def test_pty_as_serial_device(self):
         set_driver(self.root, b"0")
         master, slave = os.openpty()

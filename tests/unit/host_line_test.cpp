@@ -168,6 +168,44 @@ TEST(LineTest, TelnetSuffixEscapesAndNegotiates) {
   EXPECT_EQ(readAvailable(sp.caller), "\xff\xfc\x18") << "WONT TERMINAL-TYPE";
 }
 
+// The BBS gives COM1 with telnet; the drop file names COM2, left at the
+// same descriptor. Both ports must be the one telnet line: a second, raw
+// reader would hand the door the caller's negotiation as keys.
+TEST(LineTest, PortsOnOneDescriptorAreOneLineWithOneTelnet) {
+  for (bool telnetOnCom1 : {true, false}) {
+    SCOPED_TRACE(telnetOnCom1 ? "COM1 says telnet" : "COM2 says telnet");
+    SocketPair sp;
+    std::string fd = "fd:" + std::to_string(sp.door);
+    auto lines = host::makeLines({telnetOnCom1 ? fd + ",telnet" : fd, telnetOnCom1 ? fd : fd + ",telnet", "none", "none"});
+    write(*lines[1], "x");
+    lines[1]->flush();
+    lines[0]->flush();
+    std::string wire = readAvailable(sp.caller);
+    EXPECT_EQ(wire.find("\xff\xfb\x01"), 0u) << "WILL ECHO first";
+    EXPECT_EQ(wire.find("\xff\xfb\x01", 1), std::string::npos) << "one greeting";
+    EXPECT_EQ(wire.substr(wire.size() - 1), "x");
+    const std::string reply("\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x03\xff\xfb\x00", 15);
+    ASSERT_EQ(::write(sp.caller, reply.data(), reply.size()), ssize_t(reply.size()));
+    usleep(10000);
+    EXPECT_EQ(read(*lines[1]), "");
+    EXPECT_EQ(read(*lines[0]), "");
+    ASSERT_EQ(::write(sp.caller, "k", 1), 1);
+    usleep(10000);
+    EXPECT_EQ(read(*lines[1]), "k");
+  }
+}
+
+TEST(LineTest, PortsOnOneDescriptorMustAgreeOnTelnet) {
+  SocketPair sp;
+  std::string fd = "fd:" + std::to_string(sp.door);
+  EXPECT_THROW(host::makeLines({fd + ",telnet", "none", "fd:0" + std::to_string(sp.door) + ",raw", "none"}),
+               host::UsageError);
+  auto lines = host::makeLines({fd + ",raw", fd, "none", "none"});
+  ASSERT_EQ(::write(sp.caller, "\xff\xfd\x01", 3), 3);
+  usleep(10000);
+  EXPECT_EQ(read(*lines[1]), "\xff\xfd\x01") << "raw for both";
+}
+
 TEST(LineTest, RawDescriptorCarries0xFFUnchanged) {
   SocketPair sp;
   auto line = host::makeLine("fd:" + std::to_string(sp.door) + ",raw");
