@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;          // written as soon as this much is waiting
 constexpr size_t kHighWater = 256 * 1024;     // flow control holds the door's output
 constexpr size_t kHardLimit = 1024 * 1024;    // the door waits for the peer
-constexpr int kStallMs = 250;                 // a flush gives up after this long without progress
+constexpr int kStallMs = 250;                 // a flush gives up once the peer took nothing for this long
 
 std::vector<std::function<void()>>& restores() {
   static auto* list = new std::vector<std::function<void()>>;
@@ -178,12 +178,12 @@ void FdLine::write(const uint8_t* data, size_t length) {
 
 void FdLine::flush() {
   if (!connected_ || backlog() == 0) return;
-  uint64_t lastProgress = monotonicMs();
+  // The stall counts from the peer's last progress, not from this call: a
+  // peer that takes nothing costs one wait, not one per flush (the machine
+  // flushes before every wait, and an ending door more than once).
   for (;;) {
-    size_t before = backlog();
     if (writeSome() || !connected_) return;
-    if (backlog() < before) lastProgress = monotonicMs();
-    int left = kStallMs - int(monotonicMs() - lastProgress);
+    int left = kStallMs - int(monotonicMs() - lastProgressMs_);
     if (left <= 0 || !waitWritable(left)) return;
   }
 }

@@ -21,6 +21,7 @@ constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x0F;
 constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
 constexpr int kWaitMs = 55;
+
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Speed bits 7-5 of function 00h.
@@ -98,13 +99,13 @@ class FossilPort : public Pollable {
     endpoint()->flush();
   }
 
-  uint16_t status() const {
+  uint16_t status() {
     uint8_t ah = 0;
     if (!rx_.empty()) ah |= 0x01;
     if (tx_.size() < kTransmitSize) ah |= 0x20;
     if (tx_.empty()) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
-    if (endpoint()->carrier()) al |= 0x80;
+    if (carrier()) al |= 0x80;
     return uint16_t(ah << 8 | al);
   }
 
@@ -124,7 +125,8 @@ class FossilPort : public Pollable {
   // Any other call is the program doing something: not a wait.
   void busy() { spins_ = 0; }
 
-  bool carrier() { return endpoint()->carrier(); }
+  // An ending program waits for nobody: its caller counts as gone.
+  bool carrier() { return !exitOverdue() && endpoint()->carrier(); }
 
   // Pollable
   void poll() override {}
@@ -158,9 +160,15 @@ class FossilPort : public Pollable {
     }
   }
 
-  // Hands buffered output to the endpoint while flow control allows.
+  // Hands buffered output to the endpoint while flow control allows; an
+  // ending program's output that is still held is dropped.
   void push() {
-    if (tx_.empty() || held_ || (cts_ && !endpoint()->clearToSend())) return;
+    if (tx_.empty()) return;
+    if (exitOverdue()) {
+      tx_.clear();
+      return;
+    }
+    if (held_ || (cts_ && !endpoint()->clearToSend())) return;
     endpoint()->write(tx_.data(), tx_.size());
     tx_.clear();
   }
@@ -170,12 +178,11 @@ class FossilPort : public Pollable {
     endpoint()->flush();
   }
 
+  // Blocks on the host even inside another wait (an exit routine that runs
+  // from one): returning at once would spin with nothing read any more.
   void wait() {
     spins_ = 0;
-    if (waiting_) return;
-    waiting_ = true;
     idle(kWaitMs);
-    waiting_ = false;
   }
 
   int com_;
@@ -186,7 +193,6 @@ class FossilPort : public Pollable {
   std::vector<uint8_t> tx_;
   uint16_t lastStatus_ = 0;
   int spins_ = 0;
-  bool waiting_ = false;
 };
 
 std::array<std::unique_ptr<FossilPort>, 4>& ports() {

@@ -168,7 +168,7 @@ class Uart : public PortDevice, public Pollable {
     if (mcr_ & kMcrLoop) {
       if (rxFifo_.size() < fifoCapacity()) rxFifo_.push_back(value);
       else overrun_ = true;
-    } else if (LineEndpoint* l = line(com_)) {
+    } else if (LineEndpoint* l = line(com_); l && !exitOverdue()) {
       l->write(&value, 1);
     }
     // The byte leaves at once, so the holding register is empty again.
@@ -245,6 +245,8 @@ class Uart : public PortDevice, public Pollable {
     }
     LineEndpoint* l = line(com_);
     if (!l) return 0;
+    // An ending program waits for nobody: its caller counts as gone.
+    if (exitOverdue()) return kMsrDsr | kMsrCts;
     bool dcd = l->carrier();
     uint8_t v = kMsrDsr;
     if (l->clearToSend()) v |= kMsrCts;
@@ -269,17 +271,18 @@ class Uart : public PortDevice, public Pollable {
     return uint8_t(msr | msrDelta_);
   }
 
+  // A guest reading the same status over and over is waiting (for XON, CTS
+  // or a byte): the machine waits on the host with it, even when this read
+  // comes from inside another wait (an exit routine run from one).
   void noteStatusRead(uint8_t value) {
-    if (!rxFifo_.empty() || value != lastStatus_) {
+    if (value != lastStatus_) {
       lastStatus_ = value;
       spins_ = 0;
       return;
     }
-    if (++spins_ < kSpinLimit || waiting_) return;
+    if (++spins_ < kSpinLimit) return;
     spins_ = 0;
-    waiting_ = true;
     idle(kSpinWaitMs);
-    waiting_ = false;
   }
 
   void lowerIrq() {
@@ -316,7 +319,6 @@ class Uart : public PortDevice, public Pollable {
 
   uint8_t lastStatus_ = 0;
   int spins_ = 0;
-  bool waiting_ = false;
 };
 
 struct PortInfo {

@@ -1,8 +1,11 @@
 // The direct UART driver programming the machine's 8250/16550, PIC and
 // vectors, with a scripted caller on the line.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "comm/comm.h"
@@ -188,6 +191,70 @@ TEST_F(UartDriverTest, XoffHoldsTransmissionUntilXonOrAnyOtherByte) {
     line.received.clear();
   }
   EXPECT_EQ(readAll(), "k") << "XON and XOFF are not stored, other bytes are";
+}
+
+// What the tests of an ending door look at when the machine ends it.
+uint64_t signalAt = 0;
+uint64_t waitsAtSignal = 0;
+int16_t nestedKey = -2;
+
+// The caller holds the door's output with XOFF and never lets go; the door
+// is told to end (SIGTERM) while it waits to send. Its shutdown sends more
+// and waits a second, as the door's own does; it must still end within two
+// seconds, every wait on the way a real one.
+TEST_F(UartDriverTest, TerminationWhileXoffHoldsOutputEndsWithinTwoSeconds) {
+  EXPECT_EXIT(
+      {
+        alarm(20);  // a spin never ends: fail instead of hanging
+        open(2, 0);
+        sim::ScriptLine& line = *machine.line[1];
+        line.send("\x13");
+        settle();
+        line.received.clear();
+        signalAt = machine.clock->now() + 3000;
+        sim::requestExitAt(machine, signalAt);
+        pc::setProcessExit([](int code) {
+          uint64_t took = machine.clock->now() - signalAt;
+          uint64_t waits = machine.clock->waits() - waitsAtSignal;
+          std::fprintf(stderr, "took %llu ms, %llu waits\n", (unsigned long long)took, (unsigned long long)waits);
+          std::_Exit(code == 0 && took >= 1000 && took < 2000 && waits < 500 &&
+                             machine.line[1]->received.find("bye") == std::string::npos
+                         ? 0
+                         : 1);
+        });
+        rtAtExit([] {
+          waitsAtSignal = machine.clock->waits();
+          comSendString("bye");
+          delay(1000);
+        });
+        comSendChar('x');
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// An exit routine that runs from inside a wait still waits for real: the
+// caller's byte that comes later reaches it.
+TEST_F(UartDriverTest, AWaitInsideAnEndingWaitStillReadsTheLine) {
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        open(2, 0);
+        sim::ScriptLine& line = *machine.line[1];
+        line.send("\x13");
+        settle();
+        signalAt = machine.clock->now() + 1000;
+        sim::requestExitAt(machine, signalAt);
+        line.sendAt(signalAt + 100, "z");
+        pc::setProcessExit([](int code) {
+          uint64_t took = machine.clock->now() - signalAt;
+          std::_Exit(code == 0 && nestedKey == 'z' && took >= 100 && took < 250 ? 0 : 1);
+        });
+        rtAtExit([] { nestedKey = comWaitChar(1); });
+        comSendChar('x');
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UartDriverTest, XoffWaitEndsWithCarrier) {
