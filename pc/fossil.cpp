@@ -21,7 +21,9 @@ constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x0F;
 constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
 constexpr int kWaitMs = 55;
-
+// Output between two looks at the line's input, so that an XOFF holds a long
+// screen within this much and not only from the next wait on.
+constexpr size_t kLookEveryBytes = 1024;
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Speed bits 7-5 of function 00h.
@@ -69,6 +71,11 @@ class FossilPort : public Pollable {
     if (tx_.size() >= kTransmitSize) push();
     if (tx_.size() >= kTransmitSize) return false;
     tx_.push_back(c);
+    if (++sinceLook_ >= kLookEveryBytes) {
+      sinceLook_ = 0;
+      afterWait();
+      beforeWait();
+    }
     return true;
   }
   void transmitWait(uint8_t c) {
@@ -193,6 +200,7 @@ class FossilPort : public Pollable {
   std::vector<uint8_t> tx_;
   uint16_t lastStatus_ = 0;
   int spins_ = 0;
+  size_t sinceLook_ = 0;
 };
 
 std::array<std::unique_ptr<FossilPort>, 4>& ports() {

@@ -21,6 +21,9 @@ constexpr size_t kHostQueueMax = 512;
 // (the guest is spinning on XOFF, CTS or a receive time-out).
 constexpr int kSpinLimit = 16;
 constexpr int kSpinWaitMs = 55;  // one BIOS tick
+// Output between two looks at the line's input: an XOFF from the caller
+// holds the rest of a long screen, not only what follows the next wait.
+constexpr int kLookEveryBytes = 1024;
 
 enum : uint8_t {
   kIerData = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08,
@@ -170,6 +173,11 @@ class Uart : public PortDevice, public Pollable {
       else overrun_ = true;
     } else if (LineEndpoint* l = line(com_); l && !exitOverdue()) {
       l->write(&value, 1);
+      if (++sinceLook_ >= kLookEveryBytes) {
+        sinceLook_ = 0;
+        afterWait();
+        beforeWait();
+      }
     }
     // The byte leaves at once, so the holding register is empty again.
     lowerIrq();
@@ -319,6 +327,7 @@ class Uart : public PortDevice, public Pollable {
 
   uint8_t lastStatus_ = 0;
   int spins_ = 0;
+  int sinceLook_ = 0;
 };
 
 struct PortInfo {

@@ -47,6 +47,12 @@ def read_from_fd(fd, needle, timeout=10.0):
     return data
 
 
+def cpu_seconds(pid):
+    """Time the process has spent on a CPU."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0]) / 1e9
+
+
 def read_for(fd, seconds):
     """Everything that arrives on fd within the given time."""
     data = b""
@@ -284,6 +290,25 @@ class CallerLine(unittest.TestCase):
                     self.assertLess(took, 2.0)
                 finally:
                     door.close()
+
+    def test_termination_while_the_caller_holds_output_with_xoff(self):
+        for driver in (b"FOSSIL", b"0"):
+            with self.subTest(driver=driver):
+                caller = self.door_on_socket_pair(driver)
+                caller.sendall(b"\x13")  # before the door's first output, and never an XON
+                caller.setblocking(False)
+                held = read_for(caller.fileno(), 2.0)
+                self.assertNotIn(TITLE, held, "the XOFF did not hold the output")
+                self.assertIsNone(self.proc.poll())
+                before, start = cpu_seconds(self.proc.pid), time.time()
+                time.sleep(2.0)
+                busy = (cpu_seconds(self.proc.pid) - before) / (time.time() - start)
+                self.proc.send_signal(signal.SIGTERM)
+                took = self.assert_ends_soon(10.0)
+                # Reported, not judged: timings belong to measurements.
+                sys.stderr.write("%s: CPU %.2f %% while held, ended %.2f s after SIGTERM\n"
+                                 % (driver.decode(), busy * 100, took))
+                caller.close()
 
     def test_hang_up_and_terminate_signals_end_the_door(self):
         for sig in (signal.SIGHUP, signal.SIGTERM):

@@ -119,6 +119,30 @@ TEST_F(FossilTest, FlowControlFromOpenHoldsOutputOnXoff) {
   EXPECT_EQ(comCharReady(), 0) << "XON and XOFF are the driver's";
 }
 
+// An XOFF in the middle of a screen far longer than the driver's buffer
+// holds the rest within about a kilobyte, not only from the next key wait.
+TEST_F(FossilTest, XoffHoldsALongScreenWithinAboutAKilobyte) {
+  comOpen(1);
+  std::string screen;
+  for (int i = 0; i < 10000; ++i) screen.push_back(char('a' + i % 26));
+  uint64_t start = machine.clock->now();
+  size_t sentBeforeHold = std::string::npos;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (i == 3000) {
+      line().send("\x13");
+      line().sendAt(start + 5000, "\x11");
+    }
+    comSendChar(uint8_t(screen[i]));
+    if (sentBeforeHold == std::string::npos && machine.clock->now() > start) sentBeforeHold = line().received.size();
+  }
+  ASSERT_NE(sentBeforeHold, std::string::npos) << "the XOFF never held the output";
+  EXPECT_GE(machine.clock->now(), start + 5000);
+  EXPECT_GE(sentBeforeHold, 3000u - 1024u);
+  EXPECT_LE(sentBeforeHold, 3000u + 1024u);
+  settle();
+  EXPECT_TRUE(line().received == screen) << "every byte, in order, once the XON came";
+}
+
 // What the tests of an ending door look at when the machine ends it.
 uint64_t signalAt = 0;
 uint64_t waitsAtSignal = 0;

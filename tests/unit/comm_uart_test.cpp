@@ -193,6 +193,34 @@ TEST_F(UartDriverTest, XoffHoldsTransmissionUntilXonOrAnyOtherByte) {
   EXPECT_EQ(readAll(), "k") << "XON and XOFF are not stored, other bytes are";
 }
 
+// A screen far longer than the ring: an XOFF that arrives in the middle of
+// it holds the rest within about a kilobyte, without waiting for the door's
+// next key wait.
+TEST_F(UartDriverTest, XoffHoldsALongScreenWithinAboutAKilobyte) {
+  open(2, 0);
+  sim::ScriptLine& line = *machine.line[1];
+  line.received.clear();
+  std::string screen;
+  for (int i = 0; i < 10000; ++i) screen.push_back(char('A' + i % 26));
+  uint64_t start = machine.clock->now();
+  size_t sentBeforeHold = std::string::npos;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (i == 3000) {
+      line.send("\x13");
+      line.sendAt(start + 5000, "\x11");
+    }
+    comSendChar(uint8_t(screen[i]));
+    if (sentBeforeHold == std::string::npos && machine.clock->now() > start) sentBeforeHold = i;
+  }
+  ASSERT_NE(sentBeforeHold, std::string::npos) << "the XOFF never held the output";
+  EXPECT_GE(machine.clock->now(), start + 5000);
+  EXPECT_GE(sentBeforeHold, 3000u);
+  EXPECT_LE(sentBeforeHold, 3000u + 1024u + 16u);
+  settle();
+  EXPECT_TRUE(line.received == screen) << "every byte, in order, once the XON came";
+  line.received.clear();
+}
+
 // What the tests of an ending door look at when the machine ends it.
 uint64_t signalAt = 0;
 uint64_t waitsAtSignal = 0;
