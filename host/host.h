@@ -33,6 +33,15 @@ std::unique_ptr<pc::SpeakerSink> makeSpeaker(const std::string& spec);
 // True when the controlling terminal can be opened for a tty console.
 bool controllingTerminalAvailable();
 
+// CON's copy on standard error, unless that is a terminal (the sysop's,
+// which shows the screen anyway): UTF-8 under a UTF-8 locale, else the
+// door's bytes as they are.
+void copyConToStandardError();
+bool utf8Locale();
+// The UTF-8 of one CON byte: BEL, BS, TAB, LF and CR as themselves, every
+// other byte its code page 437 glyph.
+const char* conCopyUtf8(uint8_t c);
+
 }  // namespace host
 
 namespace host {

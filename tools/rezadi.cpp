@@ -1,6 +1,4 @@
 // rezadi: the paging door on the machine of pc/, with Linux back ends.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +9,6 @@
 #include "host/host.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
-#include "pc/con.h"
 #include "pc/devices.h"
 #include "pc/machine.h"
 
@@ -154,8 +151,7 @@ int main(int argc, char** argv) {
   }
 
   host::installSignalHandlers();
-  // CON's copy on standard error, unless that is the sysop's terminal anyway.
-  pc::setConCopy(isatty(STDERR_FILENO) ? nullptr : stderr);
+  host::copyConToStandardError();
   pc::boot();
   for (int com = 1; com <= 4; ++com)
     if (s.irq[com - 1]) pc::setUartIrq(com, s.irq[com - 1]);
