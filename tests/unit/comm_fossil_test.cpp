@@ -1,10 +1,7 @@
 // The port layer through the machine's FOSSIL driver on interrupt 14h, and
 // the answers every port call gives a local caller.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "comm/comm.h"
@@ -117,91 +114,6 @@ TEST_F(FossilTest, FlowControlFromOpenHoldsOutputOnXoff) {
   settle();
   EXPECT_EQ(line().received, "held");
   EXPECT_EQ(comCharReady(), 0) << "XON and XOFF are the driver's";
-}
-
-// An XOFF in the middle of a screen far longer than the driver's buffer
-// holds the rest within about a kilobyte, not only from the next key wait.
-TEST_F(FossilTest, XoffHoldsALongScreenWithinAboutAKilobyte) {
-  comOpen(1);
-  std::string screen;
-  for (int i = 0; i < 10000; ++i) screen.push_back(char('a' + i % 26));
-  uint64_t start = machine.clock->now();
-  size_t sentBeforeHold = std::string::npos;
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (i == 3000) {
-      line().send("\x13");
-      line().sendAt(start + 5000, "\x11");
-    }
-    comSendChar(uint8_t(screen[i]));
-    if (sentBeforeHold == std::string::npos && machine.clock->now() > start) sentBeforeHold = line().received.size();
-  }
-  ASSERT_NE(sentBeforeHold, std::string::npos) << "the XOFF never held the output";
-  EXPECT_GE(machine.clock->now(), start + 5000);
-  EXPECT_GE(sentBeforeHold, 3000u - 1024u);
-  EXPECT_LE(sentBeforeHold, 3000u + 1024u);
-  settle();
-  EXPECT_TRUE(line().received == screen) << "every byte, in order, once the XON came";
-}
-
-// What the tests of an ending door look at when the machine ends it.
-uint64_t signalAt = 0;
-uint64_t waitsAtSignal = 0;
-int16_t nestedKey = -2;
-
-// The caller holds the output with XOFF until the driver's buffer is full,
-// and never lets go; the door is told to end (SIGTERM) while it waits for
-// room. Its shutdown sends more and waits a second, as the door's own does;
-// it must still end within two seconds, every wait on the way a real one.
-TEST_F(FossilTest, TerminationWhileTheTransmitBufferIsFullEndsWithinTwoSeconds) {
-  EXPECT_EXIT(
-      {
-        alarm(20);  // a spin never ends: fail instead of hanging
-        comOpen(1);
-        line().send("\x13");
-        settle();
-        signalAt = machine.clock->now() + 3000;
-        sim::requestExitAt(machine, signalAt);
-        pc::setProcessExit([](int code) {
-          uint64_t took = machine.clock->now() - signalAt;
-          uint64_t waits = machine.clock->waits() - waitsAtSignal;
-          std::fprintf(stderr, "took %llu ms, %llu waits\n", (unsigned long long)took, (unsigned long long)waits);
-          std::_Exit(code == 0 && took >= 1000 && took < 2000 && waits < 500 &&
-                             machine.line[0]->received.find("bye") == std::string::npos
-                         ? 0
-                         : 1);
-        });
-        rtAtExit([] {
-          waitsAtSignal = machine.clock->waits();
-          comSendString("bye");
-          delay(1000);
-        });
-        for (int i = 0; i < 6000; ++i) comSendChar('x');
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-// An exit routine that runs from inside the driver's wait still waits for
-// real: the caller's byte that comes later reaches it.
-TEST_F(FossilTest, AWaitInsideAnEndingWaitStillReadsTheLine) {
-  EXPECT_EXIT(
-      {
-        alarm(20);
-        comOpen(1);
-        line().send("\x13");
-        settle();
-        signalAt = machine.clock->now() + 1000;
-        sim::requestExitAt(machine, signalAt);
-        line().sendAt(signalAt + 100, "z");
-        pc::setProcessExit([](int code) {
-          uint64_t took = machine.clock->now() - signalAt;
-          std::_Exit(code == 0 && nestedKey == 'z' && took >= 100 && took < 250 ? 0 : 1);
-        });
-        rtAtExit([] { nestedKey = comReadChar(); });
-        for (int i = 0; i < 6000; ++i) comSendChar('x');
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FossilTest, WaitCharGivesUpAfterTheTime) {

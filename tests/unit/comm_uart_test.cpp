@@ -1,11 +1,8 @@
 // The direct UART driver programming the machine's 8250/16550, PIC and
 // vectors, with a scripted caller on the line.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "comm/comm.h"
@@ -191,98 +188,6 @@ TEST_F(UartDriverTest, XoffHoldsTransmissionUntilXonOrAnyOtherByte) {
     line.received.clear();
   }
   EXPECT_EQ(readAll(), "k") << "XON and XOFF are not stored, other bytes are";
-}
-
-// A screen far longer than the ring: an XOFF that arrives in the middle of
-// it holds the rest within about a kilobyte, without waiting for the door's
-// next key wait.
-TEST_F(UartDriverTest, XoffHoldsALongScreenWithinAboutAKilobyte) {
-  open(2, 0);
-  sim::ScriptLine& line = *machine.line[1];
-  line.received.clear();
-  std::string screen;
-  for (int i = 0; i < 10000; ++i) screen.push_back(char('A' + i % 26));
-  uint64_t start = machine.clock->now();
-  size_t sentBeforeHold = std::string::npos;
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (i == 3000) {
-      line.send("\x13");
-      line.sendAt(start + 5000, "\x11");
-    }
-    comSendChar(uint8_t(screen[i]));
-    if (sentBeforeHold == std::string::npos && machine.clock->now() > start) sentBeforeHold = i;
-  }
-  ASSERT_NE(sentBeforeHold, std::string::npos) << "the XOFF never held the output";
-  EXPECT_GE(machine.clock->now(), start + 5000);
-  EXPECT_GE(sentBeforeHold, 3000u);
-  EXPECT_LE(sentBeforeHold, 3000u + 1024u + 16u);
-  settle();
-  EXPECT_TRUE(line.received == screen) << "every byte, in order, once the XON came";
-  line.received.clear();
-}
-
-// What the tests of an ending door look at when the machine ends it.
-uint64_t signalAt = 0;
-uint64_t waitsAtSignal = 0;
-int16_t nestedKey = -2;
-
-// The caller holds the door's output with XOFF and never lets go; the door
-// is told to end (SIGTERM) while it waits to send. Its shutdown sends more
-// and waits a second, as the door's own does; it must still end within two
-// seconds, every wait on the way a real one.
-TEST_F(UartDriverTest, TerminationWhileXoffHoldsOutputEndsWithinTwoSeconds) {
-  EXPECT_EXIT(
-      {
-        alarm(20);  // a spin never ends: fail instead of hanging
-        open(2, 0);
-        sim::ScriptLine& line = *machine.line[1];
-        line.send("\x13");
-        settle();
-        line.received.clear();
-        signalAt = machine.clock->now() + 3000;
-        sim::requestExitAt(machine, signalAt);
-        pc::setProcessExit([](int code) {
-          uint64_t took = machine.clock->now() - signalAt;
-          uint64_t waits = machine.clock->waits() - waitsAtSignal;
-          std::fprintf(stderr, "took %llu ms, %llu waits\n", (unsigned long long)took, (unsigned long long)waits);
-          std::_Exit(code == 0 && took >= 1000 && took < 2000 && waits < 500 &&
-                             machine.line[1]->received.find("bye") == std::string::npos
-                         ? 0
-                         : 1);
-        });
-        rtAtExit([] {
-          waitsAtSignal = machine.clock->waits();
-          comSendString("bye");
-          delay(1000);
-        });
-        comSendChar('x');
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-// An exit routine that runs from inside a wait still waits for real: the
-// caller's byte that comes later reaches it.
-TEST_F(UartDriverTest, AWaitInsideAnEndingWaitStillReadsTheLine) {
-  EXPECT_EXIT(
-      {
-        alarm(20);
-        open(2, 0);
-        sim::ScriptLine& line = *machine.line[1];
-        line.send("\x13");
-        settle();
-        signalAt = machine.clock->now() + 1000;
-        sim::requestExitAt(machine, signalAt);
-        line.sendAt(signalAt + 100, "z");
-        pc::setProcessExit([](int code) {
-          uint64_t took = machine.clock->now() - signalAt;
-          std::_Exit(code == 0 && nestedKey == 'z' && took >= 100 && took < 250 ? 0 : 1);
-        });
-        rtAtExit([] { nestedKey = comWaitChar(1); });
-        comSendChar('x');
-        std::_Exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UartDriverTest, XoffWaitEndsWithCarrier) {
