@@ -190,6 +190,11 @@ struct Setup {
 // Installs the simulated back ends and boots the machine. Once per process.
 Machine bootMachine(const Setup& setup = Setup());
 
+// A termination signal at machine time ms: pc::requestExit(code) then, as
+// the host's handler does. The clock stops there as for any event. One
+// pending at a time.
+void requestExitAt(const Machine& machine, uint64_t ms, int code = 0);
+
 // A new empty temporary directory.
 std::string makeTempDir();
 
