@@ -182,19 +182,28 @@ void updateTicks() {
 
 void waitFor(int timeoutMs) {
   Machine& mc = m();
-  for (Pollable* p : mc.pollables) p->beforeWait();
-  present();
+  beginHostWait();
   std::vector<const Waitable*> sources;
   if (mc.console) sources.push_back(mc.console.get());
   for (Pollable* p : mc.pollables)
     if (const Waitable* w = p->waitSource()) sources.push_back(w);
   clock().wait(sources, std::max(timeoutMs, 0));
+  endHostWait();
+}
+
+}  // namespace
+
+void beginHostWait() {
+  for (Pollable* p : m().pollables) p->beforeWait();
+  present();
+}
+
+void endHostWait() {
+  Machine& mc = m();
   mc.entriesSinceTicks = kEntriesPerTickCheck;  // time has passed: look at once
   for (Pollable* p : mc.pollables) p->afterWait();
   entryPoint();
 }
-
-}  // namespace
 
 Options& options() { return m().options; }
 void setClock(std::unique_ptr<Clock> c) { m().clock = std::move(c); }

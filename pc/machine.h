@@ -182,6 +182,11 @@ void requestExit(int code);
 // output that cannot go is dropped), so an ending program reaches its exit
 // whatever the caller does, even holding its output with XOFF for ever.
 bool exitOverdue();
+// Around a time the machine stands still while the host waits (the idle
+// wait, the sysop's shell): output goes out and the screen is shown before,
+// the devices take what the host received after.
+void beginHostWait();
+void endHostWait();
 // Shows the screen now if it changed (the console diffs).
 void present();
 // Registered by the video BIOS: describes the current screen.
