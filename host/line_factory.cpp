@@ -1,6 +1,8 @@
 #include <cctype>
+#include <map>
 
 #include "host/host.h"
+#include "host/line_wrapper.h"
 #include "host/lines.h"
 
 namespace host {
@@ -30,42 +32,102 @@ int descriptorNumber(const std::string& text) {
   return std::stoi(text);
 }
 
-}  // namespace
+// An endpoint word: the endpoint, and its ",telnet" (1) or ",raw" (0), -1
+// when it has neither.
+struct Word {
+  std::string base;
+  int telnet = -1;
+};
 
-std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& spec) {
-  std::string base = spec;
-  int telnet = -1;  // -1: the endpoint's default
+Word parse(const std::string& spec) {
+  Word w{spec};
   if (auto comma = spec.rfind(','); comma != std::string::npos) {
     std::string suffix = spec.substr(comma + 1);
-    if (suffix == "telnet") telnet = 1;
-    else if (suffix == "raw") telnet = 0;
+    if (suffix == "telnet") w.telnet = 1;
+    else if (suffix == "raw") w.telnet = 0;
     else throw UsageError("unknown line option: ," + suffix + " (use ,telnet or ,raw)");
-    base = spec.substr(0, comma);
+    w.base = spec.substr(0, comma);
   }
+  return w;
+}
 
+// The descriptor or device a word reads; "" for endpoints that make a
+// connection of their own (tcp:, listen:) or have none.
+std::string source(const std::string& base) {
+  std::string rest;
+  if (base == "stdio") return base;
+  if (startsWith(base, "fd:", rest)) return "fd:" + std::to_string(descriptorNumber(rest));
+  if (startsWith(base, "serial:", rest)) return base;
+  return "";
+}
+
+std::unique_ptr<pc::LineEndpoint> make(const Word& w) {
   std::string rest;
   std::unique_ptr<pc::LineEndpoint> line;
   bool telnetByDefault = false;
-  if (base == "none") {
-    if (telnet == 1) throw UsageError("none: has no telnet");
+  if (w.base == "none") {
+    if (w.telnet == 1) throw UsageError("none: has no telnet");
     return std::make_unique<NoLine>();
-  } else if (base == "stdio") {
+  } else if (w.base == "stdio") {
     line = makeStdioLine();
-  } else if (startsWith(base, "fd:", rest)) {
+  } else if (startsWith(w.base, "fd:", rest)) {
     line = makeDescriptorLine(descriptorNumber(rest));
-  } else if (startsWith(base, "tcp:", rest)) {
+  } else if (startsWith(w.base, "tcp:", rest)) {
     line = makeTcpLine(rest);
-  } else if (startsWith(base, "listen:", rest)) {
+  } else if (startsWith(w.base, "listen:", rest)) {
     line = makeListenLine(rest);
     telnetByDefault = true;
-  } else if (startsWith(base, "serial:", rest)) {
+  } else if (startsWith(w.base, "serial:", rest)) {
     if (rest.empty()) throw UsageError("serial: takes a device, e.g. serial:/dev/ttyS0");
     line = makeSerialLine(rest);
   } else {
-    throw UsageError("unknown line endpoint: " + spec);
+    throw UsageError("unknown line endpoint: " + w.base);
   }
-  if (telnet == 1 || (telnet == -1 && telnetByDefault)) line = makeTelnetLine(std::move(line));
+  if (w.telnet == 1 || (w.telnet == -1 && telnetByDefault)) line = makeTelnetLine(std::move(line));
   return line;
+}
+
+}  // namespace
+
+std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& spec) { return make(parse(spec)); }
+
+std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std::string, 4>& specs) {
+  // Ports on one descriptor are one line: two readers of it would each take
+  // some of the caller's bytes, and a raw one would hand the door the telnet
+  // negotiation that the other one answers. A port that says neither
+  // ",telnet" nor ",raw" takes what another port on it says.
+  std::array<Word, 4> words;
+  std::map<std::string, int> users, telnet;
+  std::map<std::string, size_t> namedBy;
+  for (size_t i = 0; i < 4; ++i) {
+    words[i] = parse(specs[i]);
+    std::string from = source(words[i].base);
+    if (from.empty()) continue;
+    ++users[from];
+    if (words[i].telnet < 0) continue;
+    auto [it, first] = telnet.emplace(from, words[i].telnet);
+    if (first) namedBy[from] = i;
+    else if (it->second != words[i].telnet)
+      throw UsageError("--com" + std::to_string(namedBy[from] + 1) + " and --com" + std::to_string(i + 1) +
+                       " share " + from + ": give both ,telnet or both ,raw");
+  }
+  std::array<std::unique_ptr<pc::LineEndpoint>, 4> lines;
+  std::map<std::string, std::shared_ptr<pc::LineEndpoint>> shared;
+  for (size_t i = 0; i < 4; ++i) {
+    std::string from = source(words[i].base);
+    if (from.empty() || users[from] == 1) {
+      lines[i] = make(words[i]);
+      continue;
+    }
+    std::shared_ptr<pc::LineEndpoint>& line = shared[from];
+    if (!line) {
+      Word w = words[i];
+      if (auto it = telnet.find(from); it != telnet.end()) w.telnet = it->second;
+      line = make(w);
+    }
+    lines[i] = std::make_unique<LineWrapper>(line);
+  }
+  return lines;
 }
 
 }  // namespace host

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;          // written as soon as this much is waiting
 constexpr size_t kHighWater = 256 * 1024;     // flow control holds the door's output
 constexpr size_t kHardLimit = 1024 * 1024;    // the door waits for the peer
-constexpr int kStallMs = 250;                 // a flush gives up after this long without progress
+constexpr int kStallMs = 250;                 // a flush gives up once the peer took nothing for this long
 
 std::vector<std::function<void()>>& restores() {
   static auto* list = new std::vector<std::function<void()>>;
@@ -70,7 +70,7 @@ void makeNonBlocking(int fd) {
 }
 
 FdLine::FdLine(int inFd, int outFd)
-    : in_(inFd), out_fd_(outFd), inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)) {}
+    : in_(inFd), out_fd_(outFd), inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)), inTerminal_(isatty(inFd)) {}
 
 void FdLine::ensureActive() {
   if (active_) return;
@@ -106,13 +106,21 @@ size_t FdLine::read(uint8_t* buffer, size_t max) {
     ssize_t n = inSocket_ ? recv(in_, buffer, max, MSG_DONTWAIT) : ::read(in_, buffer, max);
     if (n > 0) return size_t(n);
     if (n == 0) {
-      hangUp();  // end of file: the caller went away
+      // End of file: the caller went away. A terminal set to return at once
+      // (VMIN 0) reads 0 with nothing typed as well; it has hung up only
+      // when it says so.
+      if (!inTerminal_ || terminalHungUp()) hangUp();
       return 0;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) hangUp();
     return 0;
   }
+}
+
+bool FdLine::terminalHungUp() const {
+  pollfd p{in_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 bool FdLine::writeSome() {
@@ -170,12 +178,12 @@ void FdLine::write(const uint8_t* data, size_t length) {
 
 void FdLine::flush() {
   if (!connected_ || backlog() == 0) return;
-  uint64_t lastProgress = monotonicMs();
+  // The stall counts from the peer's last progress, not from this call: a
+  // peer that takes nothing costs one wait, not one per flush (the machine
+  // flushes before every wait, and an ending door more than once).
   for (;;) {
-    size_t before = backlog();
     if (writeSome() || !connected_) return;
-    if (backlog() < before) lastProgress = monotonicMs();
-    int left = kStallMs - int(monotonicMs() - lastProgress);
+    int left = kStallMs - int(monotonicMs() - lastProgressMs_);
     if (left <= 0 || !waitWritable(left)) return;
   }
 }

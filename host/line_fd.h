@@ -51,9 +51,10 @@ class FdLine : public pc::LineEndpoint {
   bool writeSome();
   bool waitWritable(int timeoutMs);
   bool peerGone() const;
+  bool terminalHungUp() const;
 
   int in_, out_fd_;
-  bool inSocket_, outSocket_;
+  bool inSocket_, outSocket_, inTerminal_;
   bool active_ = false;
   bool connected_ = true;
   std::vector<uint8_t> out_;

@@ -16,7 +16,9 @@ class StdioLine : public FdLine {
 
  protected:
   // A terminal carries the caller's bytes unchanged: no echo, no line
-  // editing, no signals from the keyboard, no output translation.
+  // editing, no signals from the keyboard, no output translation. It keeps
+  // cfmakeraw's VMIN 1: with nothing typed a non-blocking read is EAGAIN,
+  // and the idle wait sleeps until a key comes.
   void activate() override {
     static bool done = false;
     termios saved;
@@ -24,8 +26,6 @@ class StdioLine : public FdLine {
     done = true;
     termios raw = saved;
     cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
     tcsetattr(inFd(), TCSANOW, &raw);
     int fd = inFd();
     atExitRestore([fd, saved] { tcsetattr(fd, TCSADRAIN, &saved); });

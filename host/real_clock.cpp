@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include "host/host.h"
+#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -22,14 +23,16 @@ class RealClock : public pc::Clock {
   }
 
   void wait(const std::vector<const pc::Waitable*>& sources, int timeoutMs) override {
-    pollfd fds[16];
+    pollfd fds[17];
     nfds_t n = 0;
     for (const pc::Waitable* s : sources) {
       int fd = s->waitFd();
       if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, short(POLLIN | (s->wantsWrite() ? POLLOUT : 0)), 0};
     }
+    int wake = signalWakeFd();
+    if (wake >= 0) fds[n++] = pollfd{wake, POLLIN, 0};
     // A signal ends the wait early; the machine looks at it right after.
-    poll(fds, n, timeoutMs);
+    if (poll(fds, n, timeoutMs) > 0 && wake >= 0 && (fds[n - 1].revents & POLLIN)) drainSignalWakes();
   }
 };
 

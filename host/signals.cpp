@@ -1,6 +1,9 @@
 #include "host/signals.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -11,15 +14,29 @@ namespace host {
 namespace {
 
 std::atomic<bool> hangup{false};
+// A byte is written here for every ending signal, so a wait that was about
+// to block when the signal came still wakes for it.
+int wakeRead = -1, wakeWrite = -1;
 
 void onTerminate(int sig) {
+  int saved = errno;
   if (sig == SIGHUP) hangup.store(true, std::memory_order_relaxed);
   pc::requestExit(0);
+  if (wakeWrite >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = write(wakeWrite, &byte, 1);
+  }
+  errno = saved;
 }
 
 }  // namespace
 
 void installSignalHandlers() {
+  int fds[2];
+  if (wakeRead < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+  }
   struct sigaction sa {};
   sa.sa_handler = onTerminate;
   sigemptyset(&sa.sa_mask);
@@ -32,5 +49,13 @@ void installSignalHandlers() {
 }
 
 bool hangupReceived() { return hangup.load(std::memory_order_relaxed); }
+
+int signalWakeFd() { return wakeRead; }
+
+void drainSignalWakes() {
+  char buffer[64];
+  while (wakeRead >= 0 && read(wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
 
 }  // namespace host

@@ -11,4 +11,10 @@ void installSignalHandlers();
 // True once SIGHUP arrived: the caller's line hung up.
 bool hangupReceived();
 
+// Readable once an ending signal arrived (-1 before installSignalHandlers):
+// the idle wait watches it, so a signal that comes just before the wait
+// blocks is not slept through. drainSignalWakes empties it after a wait.
+int signalWakeFd();
+void drainSignalWakes();
+
 }  // namespace host

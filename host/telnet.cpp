@@ -1,5 +1,8 @@
 #include "host/telnet.h"
 
+#include <algorithm>
+
+#include "host/line_wrapper.h"
 #include "host/lines.h"
 
 namespace host {
@@ -107,9 +110,9 @@ void TelnetCodec::decode(const uint8_t* wire, size_t length, std::string& data, 
 
 namespace {
 
-class TelnetLine : public pc::LineEndpoint {
+class TelnetLine : public LineWrapper {
  public:
-  explicit TelnetLine(std::unique_ptr<pc::LineEndpoint> inner) : inner_(std::move(inner)) {}
+  explicit TelnetLine(std::unique_ptr<pc::LineEndpoint> inner) : LineWrapper(std::move(inner)) {}
 
   size_t read(uint8_t* buffer, size_t max) override {
     greet();
@@ -117,11 +120,11 @@ class TelnetLine : public pc::LineEndpoint {
     // Never more raw bytes than the caller can take: decoding only shrinks,
     // so nothing is left over to wait for the next read.
     while (data_.size() < max) {
-      size_t n = inner_->read(raw, std::min(sizeof raw, max - data_.size()));
+      size_t n = inner().read(raw, std::min(sizeof raw, max - data_.size()));
       if (n == 0) break;
       std::string reply;
       codec_.decode(raw, n, data_, reply);
-      if (!reply.empty()) inner_->write(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+      if (!reply.empty()) inner().write(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
     }
     size_t n = std::min(max, data_.size());
     data_.copy(reinterpret_cast<char*>(buffer), n);
@@ -133,21 +136,13 @@ class TelnetLine : public pc::LineEndpoint {
     greet();
     wire_.clear();
     TelnetCodec::encode(data, length, wire_);
-    inner_->write(reinterpret_cast<const uint8_t*>(wire_.data()), wire_.size());
+    inner().write(reinterpret_cast<const uint8_t*>(wire_.data()), wire_.size());
   }
 
   void flush() override {
     greet();
-    inner_->flush();
+    inner().flush();
   }
-  bool carrier() override { return inner_->carrier(); }
-  bool clearToSend() override { return inner_->clearToSend(); }
-  void setSpeed(long bps) override { inner_->setSpeed(bps); }
-  void setFormat(int dataBits, char parity, int stopBits) override { inner_->setFormat(dataBits, parity, stopBits); }
-  void setModemControl(bool dtr, bool rts) override { inner_->setModemControl(dtr, rts); }
-  int waitFd() const override { return inner_->waitFd(); }
-  bool wantsWrite() const override { return inner_->wantsWrite(); }
-  int64_t nextEventMs() const override { return inner_->nextEventMs(); }
 
  private:
   // Sent with the first use of the line, so a line the door never opens
@@ -156,10 +151,9 @@ class TelnetLine : public pc::LineEndpoint {
     if (greeted_) return;
     greeted_ = true;
     std::string g = codec_.open();
-    inner_->write(reinterpret_cast<const uint8_t*>(g.data()), g.size());
+    inner().write(reinterpret_cast<const uint8_t*>(g.data()), g.size());
   }
 
-  std::unique_ptr<pc::LineEndpoint> inner_;
   TelnetCodec codec_;
   std::string data_;
   std::string wire_;

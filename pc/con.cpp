@@ -12,6 +12,7 @@ namespace pc {
 namespace {
 
 std::FILE* conCopy = nullptr;
+ConCopyText conCopyText = nullptr;
 
 void teletype(uint8_t c) {
   REGS r{};
@@ -38,7 +39,10 @@ uint16_t readKey() {
 
 }  // namespace
 
-void setConCopy(std::FILE* file) { conCopy = file; }
+void setConCopy(std::FILE* file, ConCopyText text) {
+  conCopy = file;
+  conCopyText = text;
+}
 
 }  // namespace pc
 
@@ -46,7 +50,8 @@ void conPutc(int c) {
   uint8_t b = uint8_t(c);
   pc::conTranscriptAppend(char(b));
   if (pc::conCopy) {
-    std::fputc(b, pc::conCopy);
+    if (pc::conCopyText) std::fputs(pc::conCopyText(b), pc::conCopy);
+    else std::fputc(b, pc::conCopy);
     if (b == '\n') std::fflush(pc::conCopy);
   }
   // CON is in text mode: a newline is CR LF on the screen.

@@ -74,9 +74,11 @@ int runShell() {
   [[maybe_unused]] int entered = here.error == DOS_OK ? ::chdir(here.host.c_str()) : -1;
   const char* shell = std::getenv("SHELL");
   // The console has the screen as it stands (what the program printed for
-  // the sysop before the shell) when the shell takes the terminal.
-  pc::present();
+  // the sysop before the shell) when the shell takes the terminal; the line
+  // may have hung up while the shell ran.
+  pc::beginHostWait();
   int result = console->runShell(shell && *shell ? shell : "/bin/sh");
+  pc::endHostWait();
   if (home >= 0) {
     [[maybe_unused]] int back = ::fchdir(home);
     ::close(home);

@@ -21,6 +21,9 @@ constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x0F;
 constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
 constexpr int kWaitMs = 55;
+// Output between two looks at the line's input, so that an XOFF holds a long
+// screen within this much and not only from the next wait on.
+constexpr size_t kLookEveryBytes = 1024;
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Speed bits 7-5 of function 00h.
@@ -68,6 +71,11 @@ class FossilPort : public Pollable {
     if (tx_.size() >= kTransmitSize) push();
     if (tx_.size() >= kTransmitSize) return false;
     tx_.push_back(c);
+    if (++sinceLook_ >= kLookEveryBytes) {
+      sinceLook_ = 0;
+      afterWait();
+      beforeWait();
+    }
     return true;
   }
   void transmitWait(uint8_t c) {
@@ -98,13 +106,13 @@ class FossilPort : public Pollable {
     endpoint()->flush();
   }
 
-  uint16_t status() const {
+  uint16_t status() {
     uint8_t ah = 0;
     if (!rx_.empty()) ah |= 0x01;
     if (tx_.size() < kTransmitSize) ah |= 0x20;
     if (tx_.empty()) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
-    if (endpoint()->carrier()) al |= 0x80;
+    if (carrier()) al |= 0x80;
     return uint16_t(ah << 8 | al);
   }
 
@@ -124,7 +132,8 @@ class FossilPort : public Pollable {
   // Any other call is the program doing something: not a wait.
   void busy() { spins_ = 0; }
 
-  bool carrier() { return endpoint()->carrier(); }
+  // An ending program waits for nobody: its caller counts as gone.
+  bool carrier() { return !exitOverdue() && endpoint()->carrier(); }
 
   // Pollable
   void poll() override {}
@@ -158,9 +167,15 @@ class FossilPort : public Pollable {
     }
   }
 
-  // Hands buffered output to the endpoint while flow control allows.
+  // Hands buffered output to the endpoint while flow control allows; an
+  // ending program's output that is still held is dropped.
   void push() {
-    if (tx_.empty() || held_ || (cts_ && !endpoint()->clearToSend())) return;
+    if (tx_.empty()) return;
+    if (exitOverdue()) {
+      tx_.clear();
+      return;
+    }
+    if (held_ || (cts_ && !endpoint()->clearToSend())) return;
     endpoint()->write(tx_.data(), tx_.size());
     tx_.clear();
   }
@@ -170,12 +185,11 @@ class FossilPort : public Pollable {
     endpoint()->flush();
   }
 
+  // Blocks on the host even inside another wait (an exit routine that runs
+  // from one): returning at once would spin with nothing read any more.
   void wait() {
     spins_ = 0;
-    if (waiting_) return;
-    waiting_ = true;
     idle(kWaitMs);
-    waiting_ = false;
   }
 
   int com_;
@@ -186,7 +200,7 @@ class FossilPort : public Pollable {
   std::vector<uint8_t> tx_;
   uint16_t lastStatus_ = 0;
   int spins_ = 0;
-  bool waiting_ = false;
+  size_t sinceLook_ = 0;
 };
 
 std::array<std::unique_ptr<FossilPort>, 4>& ports() {

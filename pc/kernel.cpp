@@ -25,6 +25,8 @@ constexpr uint16_t kServiceStride = 32;
 constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
 constexpr int kMaxThunks = 64;
 constexpr int kEntriesPerTickCheck = 256;
+// How long an ending program's output may wait for a caller who holds it.
+constexpr uint64_t kExitGraceMs = 250;
 
 // Edge-triggered, as the PC programs its 8259s: a rising request line sets
 // the request bit, acknowledging or lowering the line before that clears it.
@@ -61,6 +63,7 @@ struct Machine {
 
   std::vector<void (*)()> exitList;
   bool exiting = false;
+  uint64_t exitStartMs = 0;
   std::function<ScreenView()> screenSource;
   std::string conTranscript;
 };
@@ -179,19 +182,28 @@ void updateTicks() {
 
 void waitFor(int timeoutMs) {
   Machine& mc = m();
-  for (Pollable* p : mc.pollables) p->beforeWait();
-  present();
+  beginHostWait();
   std::vector<const Waitable*> sources;
   if (mc.console) sources.push_back(mc.console.get());
   for (Pollable* p : mc.pollables)
     if (const Waitable* w = p->waitSource()) sources.push_back(w);
   clock().wait(sources, std::max(timeoutMs, 0));
+  endHostWait();
+}
+
+}  // namespace
+
+void beginHostWait() {
+  for (Pollable* p : m().pollables) p->beforeWait();
+  present();
+}
+
+void endHostWait() {
+  Machine& mc = m();
   mc.entriesSinceTicks = kEntriesPerTickCheck;  // time has passed: look at once
   for (Pollable* p : mc.pollables) p->afterWait();
   entryPoint();
 }
-
-}  // namespace
 
 Options& options() { return m().options; }
 void setClock(std::unique_ptr<Clock> c) { m().clock = std::move(c); }
@@ -260,16 +272,24 @@ void removePollable(Pollable* d) {
 
 void requestExit(int code) { exitRequest.store(code, std::memory_order_relaxed); }
 
+bool exitOverdue() {
+  Machine& mc = m();
+  return mc.exiting && nowMs() - mc.exitStartMs >= kExitGraceMs;
+}
+
 void entryPoint() {
   Machine& mc = m();
   if (!mc.booted) return;
-  if (exitRequest.load(std::memory_order_relaxed) >= 0) {
-    int code = exitRequest.exchange(-1, std::memory_order_relaxed);
-    if (code >= 0 && !mc.exiting) rtExit(code);
-  }
   updateTicks();
   for (Pollable* p : mc.pollables) p->poll();
   deliverInterrupts();
+  // The exit runs on the main line with interrupts on, as a DOS program's
+  // break handling does: not inside a handler, where no further interrupt
+  // (the XON that would release held output) could be delivered.
+  if (exitRequest.load(std::memory_order_relaxed) >= 0 && !mc.inInterrupt && mc.interruptsEnabled) {
+    int code = exitRequest.exchange(-1, std::memory_order_relaxed);
+    if (code >= 0 && !mc.exiting) rtExit(code);
+  }
 }
 
 void idle(int maxMs) {
@@ -396,6 +416,7 @@ int rtAtExit(void (*routine)()) {
 
 void rtExit(int code) {
   auto& mc = m();
+  if (!mc.exiting) mc.exitStartMs = pc::nowMs();
   mc.exiting = true;
   // Each routine runs once; an exit from inside one carries on with the rest.
   while (!mc.exitList.empty()) {

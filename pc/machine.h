@@ -175,8 +175,18 @@ void entryPoint();
 // arrives or at most maxMs (and never past the next whole second).
 void idle(int maxMs = 1000);
 // Asks the machine to end the program with rtExit(code) at its next entry
-// point. Safe to call from a signal handler.
+// point on the main line. Safe to call from a signal handler.
 void requestExit(int code);
+// True once the program has been ending for a short while (a quarter of a
+// second): the line's devices then treat the caller as gone (no carrier, and
+// output that cannot go is dropped), so an ending program reaches its exit
+// whatever the caller does, even holding its output with XOFF for ever.
+bool exitOverdue();
+// Around a time the machine stands still while the host waits (the idle
+// wait, the sysop's shell): output goes out and the screen is shown before,
+// the devices take what the host received after.
+void beginHostWait();
+void endHostWait();
 // Shows the screen now if it changed (the console diffs).
 void present();
 // Registered by the video BIOS: describes the current screen.

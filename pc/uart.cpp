@@ -21,6 +21,9 @@ constexpr size_t kHostQueueMax = 512;
 // (the guest is spinning on XOFF, CTS or a receive time-out).
 constexpr int kSpinLimit = 16;
 constexpr int kSpinWaitMs = 55;  // one BIOS tick
+// Output between two looks at the line's input: an XOFF from the caller
+// holds the rest of a long screen, not only what follows the next wait.
+constexpr int kLookEveryBytes = 1024;
 
 enum : uint8_t {
   kIerData = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08,
@@ -168,8 +171,13 @@ class Uart : public PortDevice, public Pollable {
     if (mcr_ & kMcrLoop) {
       if (rxFifo_.size() < fifoCapacity()) rxFifo_.push_back(value);
       else overrun_ = true;
-    } else if (LineEndpoint* l = line(com_)) {
+    } else if (LineEndpoint* l = line(com_); l && !exitOverdue()) {
       l->write(&value, 1);
+      if (++sinceLook_ >= kLookEveryBytes) {
+        sinceLook_ = 0;
+        afterWait();
+        beforeWait();
+      }
     }
     // The byte leaves at once, so the holding register is empty again.
     lowerIrq();
@@ -245,6 +253,8 @@ class Uart : public PortDevice, public Pollable {
     }
     LineEndpoint* l = line(com_);
     if (!l) return 0;
+    // An ending program waits for nobody: its caller counts as gone.
+    if (exitOverdue()) return kMsrDsr | kMsrCts;
     bool dcd = l->carrier();
     uint8_t v = kMsrDsr;
     if (l->clearToSend()) v |= kMsrCts;
@@ -269,17 +279,18 @@ class Uart : public PortDevice, public Pollable {
     return uint8_t(msr | msrDelta_);
   }
 
+  // A guest reading the same status over and over is waiting (for XON, CTS
+  // or a byte): the machine waits on the host with it, even when this read
+  // comes from inside another wait (an exit routine run from one).
   void noteStatusRead(uint8_t value) {
-    if (!rxFifo_.empty() || value != lastStatus_) {
+    if (value != lastStatus_) {
       lastStatus_ = value;
       spins_ = 0;
       return;
     }
-    if (++spins_ < kSpinLimit || waiting_) return;
+    if (++spins_ < kSpinLimit) return;
     spins_ = 0;
-    waiting_ = true;
     idle(kSpinWaitMs);
-    waiting_ = false;
   }
 
   void lowerIrq() {
@@ -316,7 +327,7 @@ class Uart : public PortDevice, public Pollable {
 
   uint8_t lastStatus_ = 0;
   int spins_ = 0;
-  bool waiting_ = false;
+  int sinceLook_ = 0;
 };
 
 struct PortInfo {

@@ -1,6 +1,4 @@
 // rezadi: the paging door on the machine of pc/, with Linux back ends.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +9,6 @@
 #include "host/host.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
-#include "pc/con.h"
 #include "pc/devices.h"
 #include "pc/machine.h"
 
@@ -139,7 +136,8 @@ int main(int argc, char** argv) {
     if (s.speakers.empty()) s.speakers.push_back("bell");
 
     pc::setClock(host::makeRealClock());
-    for (int com = 1; com <= 4; ++com) pc::setLine(com, host::makeLine(s.com[com - 1]));
+    auto lines = host::makeLines({s.com[0], s.com[1], s.com[2], s.com[3]});
+    for (int com = 1; com <= 4; ++com) pc::setLine(com, std::move(lines[com - 1]));
     for (const std::string& spec : s.speakers)
       if (auto sink = host::makeSpeaker(spec)) pc::addSpeaker(std::move(sink));
     std::unique_ptr<pc::Console> console = host::makeConsole(s.console);
@@ -155,8 +153,7 @@ int main(int argc, char** argv) {
   }
 
   host::installSignalHandlers();
-  // CON's copy on standard error, unless that is the sysop's terminal anyway.
-  pc::setConCopy(isatty(STDERR_FILENO) ? nullptr : stderr);
+  host::copyConToStandardError();
   pc::boot();
   for (int com = 1; com <= 4; ++com)
     if (s.irq[com - 1]) pc::setUartIrq(com, s.irq[com - 1]);

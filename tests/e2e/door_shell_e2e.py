@@ -69,8 +69,9 @@ class DosShell(unittest.TestCase):
         self.terminal("SHELL=/bin/sh", "PS1=sysop-shell$ ", "sh", "-c", command)
         self.log_on_and_drop_to_dos()
         self.keys("echo h''i from the shell; exit", "Enter")
-        shown = self.wait_for("Compile Date")
-        self.assertIn("Press Any Key To Continue", shown)
+        # The prompt is the repaint's last text: the screen is whole once it shows.
+        shown = self.wait_for("Press Any Key To Continue")
+        self.assertIn("Compile Date", shown)
         self.assertNotIn("sysop-shell$", shown)
 
         self.keys("F9")
@@ -99,6 +100,9 @@ class DosShell(unittest.TestCase):
             e2e.wait_until(lambda: self.shells_of(door.pid) == [], "the shell to end", timeout=10)
             self.assertIsNone(door.poll(), "the door ended with the shell")
             self.tmux("kill-server")
+            # A new server of its own: a client started while the old one is still
+            # going away talks to it and fails.
+            self.socket = os.path.join(self.root, "tmux-again.socket")
             self.terminal("sh", "-c", attach + "; sleep 60")
             self.wait_for("Compile Date")
             self.keys("F9")

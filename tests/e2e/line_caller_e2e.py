@@ -2,6 +2,7 @@
 a telnet caller on listen:, a pty standing in for a serial device, and the
 caller (or the system) hanging up at the title screen."""
 import os
+import pty
 import re
 import signal
 import termios
@@ -44,6 +45,70 @@ def read_from_fd(fd, needle, timeout=10.0):
             raise AssertionError("line closed waiting for %r" % needle)
         data += chunk
     return data
+
+
+def cpu_seconds(pid):
+    """Time the process has spent on a CPU."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0]) / 1e9
+
+
+def read_for(fd, seconds):
+    """Everything that arrives on fd within the given time."""
+    data = b""
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            chunk = os.read(fd, 65536)
+        except (BlockingIOError, OSError):
+            time.sleep(0.05)
+            continue
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+class PtyDoor:
+    """The door with a pseudo-terminal as its controlling terminal, standard
+    input and output, as a BBS runs a stdio door with forkpty."""
+
+    def __init__(self, root, args):
+        door_dir = os.path.join(root, "bbs", "door")
+        cmd = [os.path.abspath(e2e.REZADI), "--drive=C:" + os.path.join(root, "bbs"), "--speaker=none"] + args
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(door_dir)
+                os.execv(cmd[0], cmd)
+            finally:
+                os._exit(127)
+        os.set_blocking(self.master, False)
+        self.code = None
+
+    def running(self):
+        if self.code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.code = os.waitstatus_to_exitcode(status)
+        return self.code is None
+
+    def wait(self, timeout):
+        """The exit code and the seconds it took to come."""
+        start = time.time()
+        while self.running():
+            if time.time() - start > timeout:
+                raise AssertionError("the door on the pty did not end within %.1f s" % timeout)
+            time.sleep(0.02)
+        return self.code, time.time() - start
+
+    def close(self):
+        if self.running():
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        if self.master >= 0:
+            os.close(self.master)
+            self.master = -1
 
 
 class CallerLine(unittest.TestCase):
@@ -128,6 +193,46 @@ class CallerLine(unittest.TestCase):
         caller.close()
         self.assert_ends_soon(15.0)
 
+    def test_telnet_answers_on_stdio_are_no_keys_on_the_port_the_drop_file_names(self):
+        # The sysop gives COM1 telnet; the drop file names COM2, left at stdio.
+        answer = bytes([IAC, DO, 1, IAC, DO, 3, IAC, DO, 0, IAC, WILL, 3, IAC, WILL, 0])
+        door_dir = os.path.join(self.root, "bbs", "door")
+        e2e.edit_lines(os.path.join(door_dir, "REZADI.CFG"), {0: b"TRIBBS", 1: b"C:\\DOOR"})
+        e2e.edit_lines(os.path.join(door_dir, "TRIBBS.SYS"), {11: b"2"})
+        for driver in (b"FOSSIL", b"0"):
+            for moment in ("before the greeting", "after the greeting", "at the title's prompt"):
+                with self.subTest(driver=driver, moment=moment):
+                    set_driver(self.root, driver)
+                    ours, theirs = socket.socketpair()
+                    cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+                           "--com1=stdio,telnet", "REZADI.CFG"]
+                    self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=theirs, stdout=theirs,
+                                                 stderr=subprocess.PIPE)
+                    theirs.close()
+                    reader = e2e.Reader(ours)
+                    if moment == "before the greeting":
+                        ours.sendall(answer)
+                    reader.until(bytes([IAC, DO, 0]))
+                    if moment == "after the greeting":
+                        for i in range(0, len(answer), 4):
+                            ours.sendall(answer[i:i + 4])
+                            time.sleep(0.05)
+                    reader.until(b"Press Any Key")
+                    if moment == "at the title's prompt":
+                        ours.sendall(answer)
+                    time.sleep(1.5)
+                    ours.settimeout(0.2)
+                    try:
+                        later = ours.recv(65536)
+                    except socket.timeout:
+                        later = b""
+                    self.assertFalse(b"\x1b[2J" in later, "the door took the answer for a key")
+                    ours.sendall(b" ")
+                    reader.until(b"\x1b[2J")
+                    self.proc.send_signal(signal.SIGTERM)
+                    self.assert_ends_soon()
+                    ours.close()
+
     def test_pty_as_serial_device(self):
         set_driver(self.root, b"0")
         master, slave = os.openpty()
@@ -162,6 +267,48 @@ class CallerLine(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(slave), before)
         os.close(slave)
         os.close(master)
+
+    def test_stdio_on_a_pty_waits_for_the_caller_as_long_as_it_takes(self):
+        for hang_up in ("close", "SIGHUP"):
+            with self.subTest(hang_up=hang_up):
+                door = PtyDoor(self.root, ["REZADI.CFG"])
+                try:
+                    read_from_fd(door.master, b"Press Any Key")
+                    # Several times as long as the door used to last with nothing typed.
+                    later = read_for(door.master, 4.0)
+                    self.assertTrue(door.running(), "the door left the title by itself")
+                    self.assertNotIn(b"\x1b[2J", later, "the door went past the title without a key")
+                    os.write(door.master, b" ")
+                    read_from_fd(door.master, b"\x1b[2J")
+                    if hang_up == "close":
+                        os.close(door.master)
+                        door.master = -1
+                    else:
+                        os.kill(door.pid, signal.SIGHUP)
+                    code, took = door.wait(5.0)
+                    self.assertEqual(code, 0)
+                    self.assertLess(took, 2.0)
+                finally:
+                    door.close()
+
+    def test_termination_while_the_caller_holds_output_with_xoff(self):
+        for driver in (b"FOSSIL", b"0"):
+            with self.subTest(driver=driver):
+                caller = self.door_on_socket_pair(driver)
+                caller.sendall(b"\x13")  # before the door's first output, and never an XON
+                caller.setblocking(False)
+                held = read_for(caller.fileno(), 2.0)
+                self.assertNotIn(TITLE, held, "the XOFF did not hold the output")
+                self.assertIsNone(self.proc.poll())
+                before, start = cpu_seconds(self.proc.pid), time.time()
+                time.sleep(2.0)
+                busy = (cpu_seconds(self.proc.pid) - before) / (time.time() - start)
+                self.proc.send_signal(signal.SIGTERM)
+                took = self.assert_ends_soon(10.0)
+                # Reported, not judged: timings belong to measurements.
+                sys.stderr.write("%s: CPU %.2f %% while held, ended %.2f s after SIGTERM\n"
+                                 % (driver.decode(), busy * 100, took))
+                caller.close()
 
     def test_hang_up_and_terminate_signals_end_the_door(self):
         for sig in (signal.SIGHUP, signal.SIGTERM):

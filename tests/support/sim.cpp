@@ -210,6 +210,44 @@ int64_t ScriptLine::nextEventMs() const {
   return next;
 }
 
+// ---- a signal at a machine time ----
+
+namespace {
+
+class ExitSignal : public pc::Pollable, public pc::Waitable {
+ public:
+  void arm(const VirtualClock& clock, uint64_t ms, int code) {
+    clock_ = &clock;
+    at_ = ms;
+    code_ = code;
+    armed_ = true;
+  }
+  void poll() override {
+    if (!armed_ || clock_->now() < at_) return;
+    armed_ = false;
+    pc::requestExit(code_);
+  }
+  const pc::Waitable* waitSource() override { return armed_ ? this : nullptr; }
+  int64_t nextEventMs() const override { return armed_ ? int64_t(at_) : -1; }
+
+ private:
+  const VirtualClock* clock_ = nullptr;
+  uint64_t at_ = 0;
+  int code_ = 0;
+  bool armed_ = false;
+};
+
+}  // namespace
+
+void requestExitAt(const Machine& machine, uint64_t ms, int code) {
+  static ExitSignal* signal = [] {
+    auto* s = new ExitSignal;  // lives with the machine
+    pc::addPollable(s);
+    return s;
+  }();
+  signal->arm(*machine.clock, ms, code);
+}
+
 // ---- set-up ----
 
 std::string makeTempDir() {

@@ -197,6 +197,11 @@ Machine bootMachine(const Setup& setup = Setup());
 // death test's pattern then reads the console's words alone.
 void reportConOnExit(const Machine& m);
 
+// A termination signal at machine time ms: pc::requestExit(code) then, as
+// the host's handler does. The clock stops there as for any event. One
+// pending at a time.
+void requestExitAt(const Machine& machine, uint64_t ms, int code = 0);
+
 // A new empty temporary directory.
 std::string makeTempDir();
 

@@ -168,6 +168,44 @@ TEST(LineTest, TelnetSuffixEscapesAndNegotiates) {
   EXPECT_EQ(readAvailable(sp.caller), "\xff\xfc\x18") << "WONT TERMINAL-TYPE";
 }
 
+// The BBS gives COM1 with telnet; the drop file names COM2, left at the
+// same descriptor. Both ports must be the one telnet line: a second, raw
+// reader would hand the door the caller's negotiation as keys.
+TEST(LineTest, PortsOnOneDescriptorAreOneLineWithOneTelnet) {
+  for (bool telnetOnCom1 : {true, false}) {
+    SCOPED_TRACE(telnetOnCom1 ? "COM1 says telnet" : "COM2 says telnet");
+    SocketPair sp;
+    std::string fd = "fd:" + std::to_string(sp.door);
+    auto lines = host::makeLines({telnetOnCom1 ? fd + ",telnet" : fd, telnetOnCom1 ? fd : fd + ",telnet", "none", "none"});
+    write(*lines[1], "x");
+    lines[1]->flush();
+    lines[0]->flush();
+    std::string wire = readAvailable(sp.caller);
+    EXPECT_EQ(wire.find("\xff\xfb\x01"), 0u) << "WILL ECHO first";
+    EXPECT_EQ(wire.find("\xff\xfb\x01", 1), std::string::npos) << "one greeting";
+    EXPECT_EQ(wire.substr(wire.size() - 1), "x");
+    const std::string reply("\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x03\xff\xfb\x00", 15);
+    ASSERT_EQ(::write(sp.caller, reply.data(), reply.size()), ssize_t(reply.size()));
+    usleep(10000);
+    EXPECT_EQ(read(*lines[1]), "");
+    EXPECT_EQ(read(*lines[0]), "");
+    ASSERT_EQ(::write(sp.caller, "k", 1), 1);
+    usleep(10000);
+    EXPECT_EQ(read(*lines[1]), "k");
+  }
+}
+
+TEST(LineTest, PortsOnOneDescriptorMustAgreeOnTelnet) {
+  SocketPair sp;
+  std::string fd = "fd:" + std::to_string(sp.door);
+  EXPECT_THROW(host::makeLines({fd + ",telnet", "none", "fd:0" + std::to_string(sp.door) + ",raw", "none"}),
+               host::UsageError);
+  auto lines = host::makeLines({fd + ",raw", fd, "none", "none"});
+  ASSERT_EQ(::write(sp.caller, "\xff\xfd\x01", 3), 3);
+  usleep(10000);
+  EXPECT_EQ(read(*lines[1]), "\xff\xfd\x01") << "raw for both";
+}
+
 TEST(LineTest, RawDescriptorCarries0xFFUnchanged) {
   SocketPair sp;
   auto line = host::makeLine("fd:" + std::to_string(sp.door) + ",raw");
@@ -220,6 +258,60 @@ TEST(LineTest, SerialDeviceTakesSpeedAndFormatAndLosesCarrierWithItsPeer) {
   close(master);
   EXPECT_EQ(read(*line), "");
   EXPECT_FALSE(line->carrier()) << "a pty whose peer closed reads as EIO";
+}
+
+// What a caller's pty reads like: its keys arrive one by one, with
+// nothing to read in between.
+std::string readWhenTyped(pc::LineEndpoint& line, int fd) {
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, 1000);
+  return read(line);
+}
+
+// A BBS that runs its door on a pseudo-terminal: with nothing typed a read
+// finds nothing, even on a terminal set to return at once (VMIN 0); only the
+// pty's other side closing is a hang-up.
+TEST(LineTest, TerminalWithNothingTypedKeepsCarrierUntilItsOtherSideCloses) {
+  for (bool returnAtOnce : {false, true}) {
+    SCOPED_TRACE(returnAtOnce ? "VMIN 0" : "VMIN 1");
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = returnAtOnce ? 0 : 1;
+    t.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    auto line = host::makeLine("fd:" + std::to_string(slave));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read(*line), "");
+    EXPECT_TRUE(line->carrier());
+    ASSERT_EQ(::write(master, "k", 1), 1);
+    EXPECT_EQ(readWhenTyped(*line, slave), "k");
+    EXPECT_TRUE(line->carrier());
+    close(master);
+    EXPECT_EQ(readWhenTyped(*line, slave), "");
+    EXPECT_FALSE(line->carrier());
+    close(slave);
+  }
+}
+
+TEST(LineTest, StdioOnATerminalWaitsForKeys) {
+  EXPECT_EXIT(
+      {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(2);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        auto line = host::makeLine("stdio");
+        bool waits = read(*line).empty() && read(*line).empty() && line->carrier();
+        if (::write(master, "q", 1) != 1) std::_Exit(3);
+        bool typed = readWhenTyped(*line, STDIN_FILENO) == "q";
+        close(master);
+        bool hungUp = readWhenTyped(*line, STDIN_FILENO).empty() && !line->carrier();
+        std::_Exit(waits && typed && hungUp ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LineTest, NoneHasNoCarrier) {

@@ -95,6 +95,51 @@ TEST_F(KernelTest, HardwareInterruptsNeedUnmaskingEnabledFlagAndEndOfInterrupt) 
   setvect(0x0C, old);
 }
 
+// A termination signal that comes while a handler runs, or while the
+// program has interrupts off, ends the program on the main line with
+// interrupts on: there the exit routines can still receive (an XON, a key).
+bool inHandler = false;
+bool interruptsWereOff = false;
+bool exitRanInside = true;
+
+void handlerThatIsInterrupted() {
+  inHandler = true;
+  pc::requestExit(0);
+  inportb(0x21);  // an entry point inside the handler
+  inHandler = false;
+  outportb(0x20, 0x20);
+}
+
+TEST_F(KernelTest, AnExitRequestedInsideAHandlerRunsAfterIt) {
+  EXPECT_EXIT(
+      {
+        setvect(0x0C, handlerThatIsInterrupted);
+        outportb(0x21, uint8_t(inportb(0x21) & ~0x10));
+        pc::setProcessExit([](int code) { std::_Exit(code == 0 && !exitRanInside ? 0 : 1); });
+        rtAtExit([] { exitRanInside = inHandler; });
+        pc::setIrq(4, true);
+        pc::entryPoint();
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(KernelTest, AnExitRequestedWithInterruptsOffRunsAtEnable) {
+  EXPECT_EXIT(
+      {
+        pc::setProcessExit([](int code) { std::_Exit(code == 0 && !exitRanInside ? 0 : 1); });
+        rtAtExit([] { exitRanInside = interruptsWereOff; });
+        disable();
+        interruptsWereOff = true;
+        pc::requestExit(0);
+        inportb(0x21);
+        interruptsWereOff = false;
+        enable();
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(KernelTest, EveryPortWriteIsRecordedInOrder) {
   machine.portWrites->clear();
   outportb(0x3F8, 0x41);
