@@ -124,15 +124,16 @@ def edit_lines(path, changes):
         f.write(b"\r\n".join(lines))
 
 
-def gap_door(root, driver=b"FOSSIL"):
-    """The example door's configuration for a remote GAP caller (DOOR.SYS)."""
-    edit_lines(os.path.join(root, "bbs", "door", "REZADI.CFG"), {0: b"GAP", 5: driver})
+def node1_file(root, name):
+    """A file of node 1's drop directory in the example tree (C:\\DOOR\\NODE1)."""
+    return os.path.join(root, "bbs", "door", "NODE1", name)
 
 
 def remote_caller_files(root, speed=38400, driver=b"FOSSIL"):
-    """A GAP door with DOOR.SYS putting the caller on COM1 at the given speed."""
-    gap_door(root, driver)
-    edit_lines(os.path.join(root, "bbs", "door", "DOOR.SYS"), {0: b"COM1:", 1: str(speed).encode()})
+    """The example's GAP door with DOOR.SYS putting the caller on COM1 at
+    the given speed, through the FOSSIL or the UART driver (line 6)."""
+    edit_lines(os.path.join(root, "bbs", "door", "REZADI.CFG"), {5: driver})
+    edit_lines(node1_file(root, "DOOR.SYS"), {0: b"COM1:", 1: str(speed).encode()})
 
 
 def listening_port(proc, timeout=10.0):

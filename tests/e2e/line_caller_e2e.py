@@ -106,8 +106,8 @@ class CallerLine(unittest.TestCase):
     def test_telnet_caller_on_listen(self):
         set_driver(self.root, b"0")
         door_dir = os.path.join(self.root, "bbs", "door")
-        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
-               "--com2=listen:127.0.0.1:0", "REZADI.CFG"]
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+               "--com1=listen:127.0.0.1:0", "REZADI.CFG"]
         self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         line = self.proc.stderr.readline().decode()
@@ -135,8 +135,8 @@ class CallerLine(unittest.TestCase):
         os.close(slave)
         os.set_blocking(master, False)
         door_dir = os.path.join(self.root, "bbs", "door")
-        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
-               "--com2=serial:" + device, "REZADI.CFG"]
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+               "--com1=serial:" + device, "REZADI.CFG"]
         self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         seen = read_from_fd(master, TITLE)
