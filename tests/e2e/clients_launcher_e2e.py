@@ -107,36 +107,29 @@ class StdioLauncher(e2e.ClientTest):
         self.assertEqual([lines[0], lines[3], lines[9], lines[10], lines[18], lines[35]],
                          [b"COM1:", b"2", b"Ann Other", b"Testville", b"30", b"Ann Other"])
 
-    def test_a_caller_on_a_pair_of_pipes(self):
+    def door_on_pipes(self):
+        """The door with its caller on two pipes; returns the caller, whose
+        descriptors are closed at clean-up unless the test closed them."""
         door_in, keys = os.pipe()
         screen, door_out = os.pipe()
         self.door = self.start(["-u", "Pat Piper", self.bbs, "--", "--speaker=none"], door_in, door_out)
         os.close(door_in)
         os.close(door_out)
         caller = Caller(screen, keys)
-        try:
-            self.visit_refused_by_name(caller, "Pat")
-            self.assert_ends(self.door, caller)
-        finally:
-            os.close(keys)
-            os.close(screen)
+        self.addCleanup(lambda: [os.close(fd) for fd in (caller.read_fd, caller.write_fd) if fd is not None])
+        return caller
+
+    def test_a_caller_on_a_pair_of_pipes(self):
+        caller = self.door_on_pipes()
+        self.visit_refused_by_name(caller, "Pat")
+        self.assert_ends(self.door, caller)
 
     def test_the_bbs_hanging_up_the_pipes_ends_the_door(self):
-        door_in, keys = os.pipe()
-        screen, door_out = os.pipe()
-        self.door = self.start(["-u", "Pat Piper", self.bbs, "--", "--speaker=none"], door_in, door_out)
-        os.close(door_in)
-        os.close(door_out)
-        caller = Caller(screen, keys)
-        try:
-            caller.until(b"Press Any Key To Continue")
-            os.close(keys)  # end of file on the door's standard input
-            keys = None
-            self.assert_ends(self.door, caller)
-        finally:
-            if keys is not None:
-                os.close(keys)
-            os.close(screen)
+        caller = self.door_on_pipes()
+        caller.until(b"Press Any Key To Continue")
+        os.close(caller.write_fd)  # end of file on the door's standard input
+        caller.write_fd = None
+        self.assert_ends(self.door, caller)
 
     def door_on_a_pty(self):
         """The door as a forkpty BBS runs it: a new session whose controlling

@@ -183,19 +183,7 @@ class Guide(e2e.ClientTest):
     def block_attach(self, code):
         self.in_tmux("sysop", code)
         self.tmux.wait_for("sysop", "Guest")  # the status line names the caller
-        self.tmux.keys("caller", "x")
-        self.tmux.wait_for("caller", "For Chat !")
-        self.tmux.keys("caller", "x")
-        # The menu's arrows are control bytes to a Unix terminal.
-        self.tmux.wait_for("caller", "Selection [── 1,2,3")
-        self.tmux.keys("caller", "2")
-        self.tmux.wait_for("caller", "like to do that?  (N/y)")
-        self.tmux.keys("caller", "y")
-        self.tmux.wait_for("caller", "Press the F10 key to drop to the chat mode.")
-        self.tmux.keys("sysop", "F10")
-        self.tmux.wait_for("caller", "[ Chat Mode ]", timeout=60)
-        self.tmux.keys("sysop", "Escape")
-        self.tmux.wait_for("caller", "Selection [── 1,2,3")
+        e2e.page_answered_from_the_console(self.tmux)
         self.tmux.keys("sysop", "F9")
         self.tmux.wait_for("caller", "guide-exit=")
         e2e.wait_until(lambda: not os.path.exists(os.path.join(self.run_dir, "node1.sock")),
