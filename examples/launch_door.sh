@@ -74,7 +74,7 @@ shift
 config_line() {
   sed -n "$1{s/\r\$//;s/^ *//;s/ *\$//;p;q;}" "$bbs/door/$config"
 }
-upper() { printf '%s' "$1" | tr a-z A-Z; }
+upper() { printf '%s' "$1" | tr a-z A-Z; }  # ASCII letters, as the door compares names
 
 # The host directory of a DOS directory on drive C:, found as the door finds
 # it: each name as written, else the one of the same name in another case
@@ -107,7 +107,7 @@ host_dir() {
   done
   IFS=$old_ifs
   set +f
-  mkdir -p "$dir"
+  mkdir -p "$dir" || die "cannot make the drop directory $dir"
   printf '%s\n' "$dir"
 }
 
@@ -140,12 +140,11 @@ case $type in
   *) die "$config names the BBS type '$type'; this script writes GAP (DOOR.SYS) or DOOR32 (DOOR32.SYS)" ;;
 esac
 drop=$(host_dir "$(config_line 2)")
-$write >"$drop/$file.new"
-mv "$drop/$file.new" "$drop/$file"
+{ $write >"$drop/$file.new" && mv "$drop/$file.new" "$drop/$file"; } || die "cannot write $drop/$file"
 
 if [ "$console" != none ]; then
   socket_dir=$(dirname "$console")
-  [ -d "$socket_dir" ] || mkdir -p -m 0700 "$socket_dir" ||
+  [ -d "$socket_dir" ] || { mkdir -p "$(dirname "$socket_dir")" && mkdir -m 0700 "$socket_dir"; } ||
     die "cannot make $socket_dir for the console socket: make it as root" \
         "(install -d -m 0700 -o $(id -un) $socket_dir), or give -c SOCKET or -c none"
   set -- --console=unix:"$console" "$@"
