@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rezadi [MACHINE OPTION]... CONFIG [LOCAL]\n"
+    "usage: rezadi [MACHINE OPTION]... [CONFIG [LOCAL]]\n"
     "       rezadi --attach=PATH\n"
     "\n"
     "  --com1=EP ... --com4=EP   caller's line: stdio, fd:N, tcp:HOST:PORT,\n"
@@ -55,6 +55,7 @@ void parseMachineOption(const std::string& arg, Settings& s) {
   if (eq == std::string::npos) throw host::UsageError("unknown option: " + arg);
   std::string name = arg.substr(0, eq);
   std::string value = arg.substr(eq + 1);
+  if (value.empty()) throw host::UsageError("empty value for " + name);
   pc::Options& o = pc::options();
   if (name.size() == 6 && name.compare(0, 5, "--com") == 0 && name[5] >= '1' && name[5] <= '4') {
     int port = name[5] - '1';
@@ -129,8 +130,9 @@ int main(int argc, char** argv) {
       }
       parseMachineOption(arg, s);
     }
+    // The rest is the door's, even when empty: the door answers a missing
+    // configuration path itself.
     for (; i < argc; ++i) s.doorArgs.push_back(argv[i]);
-    if (s.doorArgs.empty()) throw host::UsageError("no configuration file given (see --help)");
 
     if (s.console.empty())
       s.console = isLocal(s) && host::controllingTerminalAvailable() ? "tty" : "none";
