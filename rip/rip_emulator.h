@@ -115,6 +115,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Button drawing (rip_button.cpp).
   void drawButton(RIPBUTTON& b);
   void drawLabel(RIPBUTTON& b, int16_t dx);
+  void restoreDrawingState();
 
   // Command handlers, named by what they do; the table is in rip_parser.cpp.
   void cmdEndScene(const char*, int16_t);
