@@ -1,5 +1,5 @@
 // Text cells straight into the EGA's planar video memory: glyphs drawn with
-// the map mask and bit mask, the window scrolled with latched copies.
+// the map mask and bit mask, the window scrolled with latched string moves.
 #include <algorithm>
 
 #include "pc/dos.h"
@@ -40,12 +40,19 @@ const CELLFORMAT& cellFormat(int16_t size) { return kCells[std::clamp<int16_t>(s
 int16_t RIPEMULATORCLASS::cellWidth() const { return cellFormat(cellSize).width; }
 int16_t RIPEMULATORCLASS::cellHeight() const { return cellFormat(cellSize).height; }
 
-void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
-  if (!wrap && (col >= winCols || row >= winRows)) return;
+bool RIPEMULATORCLASS::cellDrawn(int16_t col, int16_t row) const {
+  if (!wrap && (col >= winCols || row >= winRows)) return false;
   const CELLFORMAT& f = cellFormat(cellSize);
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
-  if (x < 0 || y < 0 || x + f.width > kScreenW || y + f.height > kScreenH) return;
+  return x >= 0 && y >= 0 && x + f.width <= kScreenW && y + f.height <= kScreenH;
+}
+
+void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
+  if (!cellDrawn(col, row)) return;
+  const CELLFORMAT& f = cellFormat(cellSize);
+  int32_t x = int32_t(f.width) * (winLeft + col);
+  int32_t y = int32_t(f.height) * (winTop + row);
 
   const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
   int shift = int(x & 7);
@@ -134,13 +141,16 @@ void RIPEMULATORCLASS::scrollWindow() {
     int32_t wholeFirst = leftMask == 0xFF ? firstByte : firstByte + 1;
     int32_t wholeLast = rightMask == 0xFF ? lastByte : lastByte - 1;
 
-    // Whole bytes: write mode 1 copies the four latches at once.
+    // Whole bytes: string moves in write mode 1 copy the four latches at
+    // once, the whole block in one move when the window spans the rows.
     graphicsRegister(GC_MODE, 1);
-    for (int32_t y = top; y + f.height <= bottom; ++y)
-      for (int32_t b = wholeFirst; b <= wholeLast; ++b) {
-        egaRead(uint16_t((y + f.height) * kStride + b));
-        egaWrite(uint16_t(y * kStride + b), 0);
-      }
+    int32_t rows = bottom - top + 1 - f.height;
+    if (wholeFirst == 0 && wholeLast == kStride - 1)
+      egaMove(uint16_t(top * kStride), uint16_t((top + f.height) * kStride), uint16_t(rows * kStride));
+    else if (wholeFirst <= wholeLast)
+      for (int32_t y = top; y + f.height <= bottom; ++y)
+        egaMove(uint16_t(y * kStride + wholeFirst), uint16_t((y + f.height) * kStride + wholeFirst),
+                uint16_t(wholeLast - wholeFirst + 1));
     graphicsRegister(GC_MODE, 0);
 
     // Partial bytes at the edges, plane by plane under the bit mask.

@@ -85,6 +85,8 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Text window (rip_text_window.cpp, rip_ansi.cpp, rip_cells.cpp, rip_cursor.cpp).
   void setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag, int16_t size);
   void drawCell(int16_t col, int16_t row, uint8_t c);
+  // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
+  bool cellDrawn(int16_t col, int16_t row) const;
   void showCursor();
   void hideCursor();
   void gotoCell(int16_t col, int16_t row);
