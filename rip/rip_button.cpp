@@ -248,6 +248,15 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
       break;
   }
 
+  // RIPterm hangs a stroked label's capitals from its point, beside and
+  // inside the button too (BUTTONS, font 1 size 2: "Below" under a button
+  // whose bevel ends on y 310 has its cap line on y 312, "Left" beside one
+  // of (314,226)-(386,262) on y 237).
+  if (textFont != DEFAULT_FONT) {
+    y -= textHeight(t) - labelHeight;
+    setTextJustify(LEFT_TEXT, TOP_TEXT);
+  }
+
   int k = int(std::strlen(t));
   if ((flags & FLAG_UNDERLINE) || (flags2 & FLAGS2_HOT_COLOR))
     for (int i = 0; t[i]; ++i)

@@ -25,7 +25,7 @@ FROM_CP850 = {0x9B: 0xBD, 0x9D: 0xBE, 0xAF: 0xAF}
 # boxes come from RIPterm's pictures of "Aag123_@#%" in every font at sizes
 # 1 and 2 (4 to 6 for the small font, 10 for gothic), both directions.
 STROKED = [
-    ("rowmant", 21, 30, 981, 959),      # triplex
+    ("rowmant", 21, 30, 930, 920),      # triplex
     ("futuram", 6, 9, 276, 276),        # small
     ("futuram", 21, 32, 1071, 934),     # sans serif
     ("gothiceng", 21, 32, 979, 1000),   # gothic

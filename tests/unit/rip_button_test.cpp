@@ -301,4 +301,28 @@ TEST_F(RipButtonTest, LibraryStateAfterAButton) {
       if (x != 5 || y != 5) EXPECT_EQ(pixel(x, y), ref.getPixel(x, y)) << x << "," << y;
 }
 
+// RIPterm hangs a stroked label's capitals from the label's point, below,
+// beside and inside the button (BUTTONS, font 1 size 2: "Below" under a
+// bevel ending on y 310 has its cap line on y 312; "Left" beside
+// (314,226)-(386,262) has it on y 237, one above the point 238).
+TEST_F(RipButtonTest, StrokedLabelsHangFromTheirCapLine) {
+  auto capLine = [&](int x0, int x1) {
+    for (int y = 0; y < 350; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (pixel(x, y) == 14) return y;
+    return -1;
+  };
+  for (int orient : {4, 1, 2}) {
+    rip("!|*|Y01000200");
+    Style s;
+    s.orient = orient;
+    s.label = 14;
+    s.surface = 1;
+    draw(s, 314, 226, 386, 262, 0, 0, "<>HH");
+    int middle = (262 - 226 + 1) / 2 + 226 - 14 / 2;  // the label height of font 1 size 2 is 14
+    int want = orient == 4 ? 261 + 1 + 1 : middle + 1;  // the face ends on y 261
+    EXPECT_EQ(capLine(orient == 1 ? 200 : 314, orient == 1 ? 313 : 386), want) << orient;
+  }
+}
+
 }  // namespace
