@@ -18,6 +18,7 @@ enum : uint16_t {
   FLAG_BEVEL = 512,
   FLAG_UNDERLINE = 2048,
   FLAG_HOT_ICONS = 4096,
+  FLAG_ADJUST_VERTICAL = 8192,
   FLAG_SUNKEN = 32768,
 };
 enum : uint16_t { FLAGS2_HOT_COLOR = 2, FLAGS2_LEFT = 8, FLAGS2_RIGHT = 16 };
@@ -218,7 +219,10 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
     }
   };
   int centreX = (b.x0 + b.x1) / 2;
-  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2;
+  // The vertical adjustment lifts a label beside or inside the button by a
+  // pixel (BUTTONS "+Adj Vert" on y 82-101: its label's top on y 87, that of
+  // "-Adj Vert" on y 118-137 on y 124).
+  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2 - (flags & FLAG_ADJUST_VERTICAL ? 1 : 0);
   switch (orient) {
     case 0:
     case 4:

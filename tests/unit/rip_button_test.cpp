@@ -301,6 +301,25 @@ TEST_F(RipButtonTest, LibraryStateAfterAButton) {
       if (x != 5 || y != 5) EXPECT_EQ(pixel(x, y), ref.getPixel(x, y)) << x << "," << y;
 }
 
+// BUTTONS "+Adj Vert" (flags with 8192, on y 82-101) has its label's top
+// on y 87, a pixel above that of "-Adj Vert" on y 118-137 (y 124).
+TEST_F(RipButtonTest, VerticalAdjustmentLiftsTheLabel) {
+  auto top = [&] {
+    for (int y = 0; y < 350; ++y)
+      for (int x = 100; x < 200; ++x)
+        if (pixel(x, y) == 14) return y;
+    return -1;
+  };
+  Style s;
+  s.label = 14;
+  draw(s, 100, 82, 191, 101, 0, 0, "<>\xDB");
+  EXPECT_EQ(top(), 88);
+  rip("!|*");
+  s.flags = 8192;
+  draw(s, 100, 82, 191, 101, 0, 0, "<>\xDB");
+  EXPECT_EQ(top(), 87);
+}
+
 // RIPterm hangs a stroked label's capitals from the label's point, below,
 // beside and inside the button (BUTTONS, font 1 size 2: "Below" under a
 // bevel ending on y 310 has its cap line on y 312; "Left" beside
