@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "pc/graphics_line.h"
 
 namespace pc {
 
@@ -88,9 +89,7 @@ class Canvas {
   void putImage(int left, int top, const void* bitmap, size_t size, int mode);
 
  private:
-  struct Rect {
-    int64_t left, top, right, bottom;  // inclusive, screen pixels
-  };
+  using Rect = LineBox;  // inclusive, screen pixels
   // A pixel outline in screen coordinates, free of repeats so XOR draws it once.
   using Points = std::vector<std::pair<int64_t, int64_t>>;
 

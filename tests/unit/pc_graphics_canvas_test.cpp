@@ -1,7 +1,10 @@
 // Viewport, clipping, lines, styles, bars and palette on small frame buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +60,58 @@ TEST(GraphicsCanvas, LinesAreSteppedFromTheEndWithTheSmallerY) {
   c.line(7, 3, 3, 3);  // level: the pattern starts at the first end point
   EXPECT_EQ(c.getPixel(7, 3), 15);
   EXPECT_EQ(c.getPixel(3, 3), 0);
+}
+
+// The sunbursts of RIPterm 1.54 pin where a pattern starts: the dotted line
+// (178,50)-(203,50) is lit at its 3rd, 4th, 7th, 8th... pixels from its first
+// point, the line (170,34)-(184,14) from its upper end, and each of the three
+// lines of a thick one repeats the pattern in step.
+TEST(GraphicsCanvas, ThickStyledLinesRepeatThePatternOnEveryLineInStep) {
+  pc::Canvas c(12, 20);
+  c.setLineStyle(DOTTED_LINE, 0, THICK_WIDTH);
+  c.line(7, 16, 5, 2);  // upwards, mostly vertical: neighbours left and right
+  for (int y = 2; y <= 16; ++y) {
+    std::string r = row(c, y);
+    bool lit = ((y - 2) & 2) != 0;
+    EXPECT_EQ(std::count(r.begin(), r.end(), 'F'), lit ? 3 : 0) << y;
+  }
+}
+
+// Integer stepping draws the pixels of the rounding formula it replaced, in
+// every direction, through clipping and with lines far off the screen.
+TEST(GraphicsCanvas, LineSteppingMatchesTheRoundingFormula) {
+  std::mt19937 random(19);
+  auto coordinate = [&](int spread) { return int(random() % (2 * spread + 1)) - spread; };
+  for (int n = 0; n < 3000; ++n) {
+    int spread = n % 10 == 0 ? INT_MAX / 2 : n % 3 == 0 ? 400 : 40;
+    int x0 = coordinate(spread) + 20, y0 = coordinate(spread) + 15;
+    int x1 = coordinate(spread) + 20, y1 = coordinate(spread) + 15;
+    unsigned pattern = random() & 0xFFFF;
+    pc::Canvas stepped(40, 30), formula(40, 30);
+    stepped.setViewport(3, 2, 36, 27, true);
+    stepped.setLineStyle(USERBIT_LINE, pattern, NORM_WIDTH);
+    stepped.line(x0 - 3, y0 - 2, x1 - 3, y1 - 2);
+    // Step i of the major axis, from the end with the smaller y, has the
+    // minor offset (2 i minor + major) / (2 major), rounded down.
+    int64_t ax = x0, ay = y0, bx = x1, by = y1;
+    if (by < ay) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    int64_t dx = std::llabs(bx - ax), dy = by - ay, sx = bx < ax ? -1 : 1;
+    bool xMajor = dx >= dy;
+    int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    // Only the steps whose major coordinate is on the screen.
+    for (int64_t at = xMajor ? 3 : 2; at <= (xMajor ? 36 : 27); ++at) {
+      int64_t i = xMajor ? (at - ax) * sx : at - ay;
+      if (i < 0 || i > major || !((pattern >> (i & 15)) & 1)) continue;
+      int64_t m = major ? int64_t((__int128(2) * i * minor + major) / (__int128(2) * major)) : 0;
+      int64_t x = xMajor ? at : ax + sx * m, y = xMajor ? ay + m : at;
+      if (x >= 3 && x <= 36 && y >= 2 && y <= 27) formula.putPixel(int(x), int(y), 15);
+    }
+    ASSERT_EQ(snapshot(stepped), snapshot(formula))
+        << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") pattern " << pattern;
+  }
 }
 
 TEST(GraphicsCanvas, RefusedLineStylesKeepTheOldOne) {
