@@ -105,6 +105,16 @@ void Canvas::bitmapText(const TextFrame& frame, int64_t u, int64_t v, const char
         std::max(ay, by) < clip_.top || std::min(ay, by) > clip_.bottom)
       continue;
     const uint8_t* glyph = &fonts::cp437_8x8[static_cast<unsigned char>(*p) * 8];
+    if (!frame.vertical && ax >= clip_.left && bx <= clip_.right && ay >= clip_.top && by <= clip_.bottom) {
+      // Wholly inside the clip rectangle: straight into the pixels.
+      for (int64_t gv = 0; gv < cell; ++gv) {
+        uint8_t bits = glyph[gv / size];
+        uint8_t* row = &pixels_[size_t((ay + gv) * width_ + ax)];
+        for (int64_t gu = 0; bits && gu < cell; ++gu)
+          if ((bits << (gu / size)) & 0x80) row[gu] = writeMode_ == XOR_PUT ? uint8_t(row[gu] ^ color_) : color_;
+      }
+      continue;
+    }
     for (int64_t gv = 0; gv < cell; ++gv) {
       uint8_t bits = glyph[gv / size];
       for (int64_t gu = 0; gu < cell; ++gu) {

@@ -74,13 +74,18 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
     // all, the glyph, its inverse) are written together under one map mask.
     // The first group goes to all four planes under the map mask that is
     // already set (between cells the bit mask is 0xFF and all planes are on);
-    // the other groups then correct their planes.
+    // the other groups then correct their planes. Once the Sequencer's index
+    // is the map mask's, only its data port need be written.
     const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
                                uint8_t(bg & ~fg)};
     int written = 0;
     for (int g = 0; g < 4; ++g) {
       if (groups[g] == 0) continue;
-      if (written++ > 0) mapMask(groups[g]);
+      if (written == 1)
+        mapMask(groups[g]);
+      else if (written > 1)
+        outportb(SEQ_DATA, groups[g]);
+      ++written;
       for (int k = 0; k < f.width / 8; ++k)
         for (int r = 0; r < f.height; ++r) {
           uint8_t bits = uint8_t(rows[r] >> (24 - 8 * k));
@@ -88,7 +93,7 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
           egaWrite(uint16_t(base + k + r * kStride), value);
         }
     }
-    if (written > 1) mapMask(0x0F);
+    if (written > 1) outportb(SEQ_DATA, 0x0F);
     return;
   }
 

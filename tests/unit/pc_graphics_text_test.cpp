@@ -156,6 +156,32 @@ TEST(GraphicsText, BitmapGlyphsAreTheCodePage437Font) {
       EXPECT_EQ(big.getPixel(x, y) == 15, c.getPixel(2 + x / 2, 3 + y / 2) == 10) << x << "," << y;
 }
 
+// Cells inside the clip rectangle and cells cut by it draw the same pixels,
+// in both write modes.
+TEST(GraphicsText, BitmapCellsInsideAndAcrossTheEdgeAlike) {
+  for (int mode : {COPY_PUT, XOR_PUT})
+    for (int size : {1, 2})
+      for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {-5, 4}, {50, 20}, {3, -6}}) {
+        pc::Canvas c(64, 32);
+        for (int i = 0; i < 64 * 32; ++i) c.pixels()[i] = uint8_t(i % 7);
+        pc::Canvas before = c;
+        c.setColor(11);
+        c.setWriteMode(mode);
+        c.setTextStyle(DEFAULT_FONT, HORIZ_DIR, size);
+        c.outTextXY(x, y, "\x02S");
+        for (int py = 0; py < 32; ++py)
+          for (int px = 0; px < 64; ++px) {
+            int u = px - x, v = py - y, old = before.getPixel(px, py), want = old;
+            if (u >= 0 && v >= 0 && u < 16 * size && v < 8 * size) {
+              int code = u / (8 * size) == 0 ? 0x02 : 'S';
+              bool bit = (pc::fonts::cp437_8x8[code * 8 + v / size] << (u % (8 * size) / size)) & 0x80;
+              if (bit) want = mode == XOR_PUT ? old ^ 11 : 11;
+            }
+            ASSERT_EQ(c.getPixel(px, py), want) << mode << " size " << size << " at " << x << "," << y;
+          }
+      }
+}
+
 TEST(GraphicsText, CodePage437HasTheGlyphsWhereCodePage865Differs) {
   // Cent, yen and right guillemet: drawn, and unlike the Nordic letters.
   for (int code : {0x9B, 0x9D, 0xAF}) {
