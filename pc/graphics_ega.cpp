@@ -64,27 +64,51 @@ uint8_t EgaPlanes::read(uint32_t offset) {
   return match;
 }
 
+// The writes that text and scrolling use, on whole pixel words: write mode 1
+// (the latches), and write mode 0 replacing the planes with the byte under
+// the bit mask, without rotation or set/reset. The registers are read once
+// for a run of writes.
+struct EgaPlanes::QuickWrite {
+  uint8_t* pixels;
+  uint64_t enabled, latch, kept;
+  uint8_t mask;
+  bool replace;
+  void operator()(uint32_t offset, uint8_t value) const {
+    uint64_t word = replace ? (kSpread[value & mask] * 0x0F) | kept : latch;
+    uint8_t* px = pixels + size_t(offset) * 8;
+    store(px, (load(px) & ~enabled) | (word & enabled));
+  }
+};
+
+bool EgaPlanes::quick(QuickWrite& w) const {
+  int mode = gc_[kMode] & 3;
+  if (mode != 1 && (mode != 0 || gc_[kDataRotate] != 0 || (gc_[kEnableSetReset] & mapMask_) != 0))
+    return false;
+  uint8_t mask = gc_[kBitMask];
+  w = {canvas_.pixels(), kLowBits * mapMask_, latchPixels_, latchPixels_ & ~(kSpread[mask] * 0xFF), mask,
+       mode == 0};
+  return true;
+}
+
 void EgaPlanes::write(uint32_t offset, uint8_t value) {
   if (!inMemory(offset)) return;
-  uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
-  uint64_t enabled = kLowBits * mapMask_;
-  int mode = gc_[kMode] & 3;
-  // The writes that text and scrolling use, on whole pixel words: write
-  // mode 1 (the latches), and write mode 0 replacing the planes with the
-  // byte under the bit mask, without rotation or set/reset.
-  uint64_t word;
-  if (mode == 1) {
-    word = latchPixels_;
-  } else if (mode == 0 && gc_[kDataRotate] == 0 && (gc_[kEnableSetReset] & mapMask_) == 0) {
-    uint8_t mask = gc_[kBitMask];
-    uint64_t masked = kSpread[mask] * 0xFF;
-    word = (kSpread[value & mask] * 0x0F) | (latchPixels_ & ~masked);
-  } else {
+  QuickWrite w;
+  if (quick(w))
+    w(offset, value);
+  else
     writePlaneByPlane(offset, value);
-    return;
+}
+
+void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count) {
+  QuickWrite w;
+  bool fast = quick(w);
+  for (uint32_t i = 0; i < count; ++i, offset += stride) {
+    if (!inMemory(offset)) continue;
+    if (fast)
+      w(offset, values[i]);
+    else
+      writePlaneByPlane(offset, values[i]);
   }
-  uint64_t v = (load(px) & ~enabled) | (word & enabled);
-  store(px, v);
 }
 
 void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {

@@ -18,6 +18,8 @@ class EgaPlanes : public PortDevice {
   void reset();
   uint8_t read(uint32_t offset);
   void write(uint32_t offset, uint8_t value);
+  // count bytes, each stride bytes after the last, as that many writes.
+  void writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count);
   // count bytes as a program's string move over video memory does them:
   // each source byte read, then written to the destination, in order.
   void move(uint32_t destination, uint32_t source, uint32_t count);
@@ -30,6 +32,9 @@ class EgaPlanes : public PortDevice {
   bool inMemory(uint32_t offset) const;
   void loadLatches(uint32_t offset);
   uint8_t latch(int plane) const;
+  struct QuickWrite;
+  // Whether the registers allow the quick writes, and their state for them.
+  bool quick(QuickWrite& w) const;
   // Write modes 0, 2 and 3 with every register in play.
   void writePlaneByPlane(uint32_t offset, uint8_t value);
 

@@ -86,12 +86,14 @@ void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
       else if (written > 1)
         outportb(SEQ_DATA, groups[g]);
       ++written;
-      for (int k = 0; k < f.width / 8; ++k)
+      for (int k = 0; k < f.width / 8; ++k) {
+        uint8_t column[14];
         for (int r = 0; r < f.height; ++r) {
           uint8_t bits = uint8_t(rows[r] >> (24 - 8 * k));
-          uint8_t value = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
-          egaWrite(uint16_t(base + k + r * kStride), value);
+          column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
         }
+        egaWriteColumn(uint16_t(base + k), kStride, column, uint16_t(f.height));
+      }
     }
     if (written > 1) outportb(SEQ_DATA, 0x0F);
     return;

@@ -1,6 +1,6 @@
-// The planar view's string move and its quick writes give what the byte by
-// byte path through the latches gives: the same pixels, and the same latches
-// and registers afterwards.
+// The planar view's string move, column writes and quick writes give what
+// the byte by byte path through the latches gives: the same pixels, and the
+// same latches and registers afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -90,6 +90,22 @@ TEST(EgaPlanes, StringMoveIsTheBytesReadAndWrittenInOrder) {
       byMove.planes.move(m.destination, m.source, m.count);
       EXPECT_TRUE(byMove.visible() == byBytes.visible())
           << "state " << s << ", move " << m.source << " to " << m.destination << " x " << m.count;
+    }
+}
+
+TEST(EgaPlanes, AColumnIsItsBytesWrittenOneBelowAnother) {
+  const Registers states[] = {{}, {.mapMask = 0x07, .bitMask = 0x5A}, {.mode = 1}, {.mode = 2, .bitMask = 0xF0},
+                              {.setReset = 3, .enableSetReset = 0x0F}};
+  uint8_t values[14];
+  for (int i = 0; i < 14; ++i) values[i] = uint8_t(0x3B * i + 7);
+  for (size_t s = 0; s < std::size(states); ++s)
+    for (uint32_t offset : {0u, 1234u, kBytes - 80 * 5}) {  // the last runs past video memory
+      Screen byBytes(uint32_t(s), states[s]), byColumn(uint32_t(s), states[s]);
+      byBytes.planes.read(99);
+      byColumn.planes.read(99);
+      for (uint32_t i = 0; i < 14; ++i) byBytes.planes.write(offset + 80 * i, values[i]);
+      byColumn.planes.writeColumn(offset, 80, values, 14);
+      EXPECT_TRUE(byColumn.visible() == byBytes.visible()) << "state " << s << " at " << offset;
     }
 }
 
