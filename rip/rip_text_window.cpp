@@ -31,7 +31,7 @@ void RIPEMULATORCLASS::clearWindow() {
   textBg = 0;
   textFg = 7;
   for (int16_t row = 0; row < winRows; ++row)
-    for (int16_t col = 0; col < winCols; ++col) drawCell(col, row, ' ');
+    drawCells(0, int16_t(winCols - 1), row, ' ');
   gotoCell(0, 0);
 }
 
