@@ -398,7 +398,7 @@ void Canvas::fillPoly(int numPoints, const int* points) {
     }
     std::sort(crossings.begin(), crossings.end());
     for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-      fillSpan(y, int64_t(std::ceil(crossings[i])), int64_t(std::floor(crossings[i + 1])));
+      fillSpan(y, int64_t(std::floor(crossings[i])), int64_t(std::floor(crossings[i + 1])));
   }
   for (size_t i = 0; i < v.size(); ++i) {
     auto [xa, ya] = v[i];

@@ -315,19 +315,54 @@ TEST(GraphicsFlood, FillsUpToTheBorderColour) {
   EXPECT_EQ(row(c, 7), "............");
 }
 
+// The whole screen, or the whole viewport, but for its bottom right pixel,
+// which RIPterm 1.54's fill never paints (F_FILL2 and v_VIEW leave (639,349)
+// black after filling everything around it).
 TEST(GraphicsFlood, StopsAtTheScreenEdgeAndTheViewport) {
   pc::Canvas c(10, 6);
   c.setFillStyle(SOLID_FILL, 3);
   c.floodFill(4, 4, 15);  // no border at all: the whole screen
-  EXPECT_EQ(extent(c, 3).count, 60);
+  EXPECT_EQ(extent(c, 3).count, 59);
+  EXPECT_EQ(c.getPixel(9, 5), 0);
   pc::Canvas v(10, 6);
   v.setViewport(2, 1, 6, 3, true);
   v.setFillStyle(SOLID_FILL, 3);
   v.floodFill(1, 1, 15);
   Extent e = extent(v, 3);
-  EXPECT_EQ(e.count, 15);
+  EXPECT_EQ(e.count, 14);
   EXPECT_EQ(e.left, 2);
   EXPECT_EQ(e.bottom, 3);
+  EXPECT_EQ(v.getPixel(4, 2), 0);
+}
+
+// RIPterm 1.54's fill passes one-pixel gaps in the screen's first and last
+// rows (F_FILL2 fills every band through its holes at (216,0) and (288,349))
+// but does not step into a run of one pixel in the viewport's first column
+// from the rows above or below: v_VIEW's fill in the viewport from (72,72)
+// leaves (72,73), between the viewport's edge and a border pixel at (73,73),
+// as it was, and paints (72,74), whose row runs on.
+TEST(GraphicsFlood, GapsAsRipTermsFillPassesThem) {
+  pc::Canvas c(20, 8);
+  c.setColor(15);
+  c.line(6, 1, 6, 7);   // a hole in the top row
+  c.line(12, 0, 12, 6);  // and in the bottom row
+  c.setFillStyle(SOLID_FILL, 2);
+  c.floodFill(2, 4, 15);
+  EXPECT_EQ(extent(c, 2).count, 20 * 8 - 14 - 1);  // all but the lines and the corner
+  pc::Canvas v(20, 8);
+  v.setColor(7);
+  v.line(4, 0, 4, 7);
+  v.setColor(9);
+  v.line(0, 3, 8, 3);
+  v.line(5, 5, 8, 5);
+  v.setViewport(4, 0, 19, 7, true);
+  v.setFillStyle(SOLID_FILL, 2);
+  v.floodFill(10, 1, 9);
+  EXPECT_EQ(v.getPixel(0, 3), 9);  // the border row reaches the viewport's edge
+  EXPECT_EQ(v.getPixel(0, 4), 2);
+  EXPECT_EQ(v.getPixel(0, 5), 7);  // a single pixel between the edge and the border
+  EXPECT_EQ(v.getPixel(0, 6), 2);
+  EXPECT_EQ(v.getPixel(5, 5), 2);
 }
 
 TEST(GraphicsFlood, PatternsMayPaintTheBorderColourWithoutStoppingTheFill) {
