@@ -298,10 +298,10 @@ void Canvas::filledShape(int x, int y, int startAngle, int endAngle, int xRadius
   if (yMin <= yMax) {
     std::vector<int64_t> inner(size_t(yMax - yMin + 1), -1);
     int64_t startRow = -1, lastRow = -1;
-    walkQuadrant(a, b, 0, xMax + 1, yMin, yMax, [&](int64_t qx, int64_t qy) {
+    walkQuadrant(a, b, xMin, xMax + 1, yMin, yMax, [&](int64_t qx, int64_t qy) {
       if (startRow < 0) startRow = qy;
       lastRow = qy;
-      if (qy > yMax) return;
+      if (qy > yMax || qy < yMin) return;
       int64_t& in = inner[size_t(qy - yMin)];
       if (in < 0) in = qx;
     });

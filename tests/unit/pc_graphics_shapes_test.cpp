@@ -269,6 +269,20 @@ TEST(GraphicsShapes, HugeShapesAreClippedWithoutVisitingTheirPixels) {
   c.fillPoly(3, tall);
   EXPECT_EQ(extent(c, 3).count, 256 - 16);  // only the polygon's left edge shows
   EXPECT_EQ(extent(c, 15).right, 0);
+  // Centres far away, outlines through the canvas.
+  pc::Canvas tip(16, 16);
+  tip.setFillStyle(SOLID_FILL, 3);
+  tip.fillEllipse(-1000000000, 8, 1000000008, 1000000);  // the right end at (8, 8)
+  EXPECT_EQ(tip.getPixel(8, 8), 15);
+  EXPECT_EQ(tip.getPixel(7, 8), 3);
+  EXPECT_EQ(tip.getPixel(9, 8), 0);
+  pc::Canvas top(16, 16);
+  top.setFillStyle(SOLID_FILL, 3);
+  top.setLineStyle(SOLID_LINE, 0, THICK_WIDTH);
+  top.sector(8, 1000000008, 80, 100, 1000000, 1000000000);  // the top at (8, 8)
+  EXPECT_EQ(row(top, 6), "................");
+  EXPECT_EQ(row(top, 7), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(row(top, 10), "3333333333333333");
 }
 
 TEST(GraphicsShapes, DrawPolyJoinsItsPointsAndFillPolyClosesThem) {
