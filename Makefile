@@ -1,6 +1,7 @@
 # Set-up and the two everyday commands. Run as root to install missing
 # Debian packages; otherwise the needed apt-get line is printed.
 BUILD ?= build
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev libpng-dev console-data hershey-fonts-data luit clang-tidy \
@@ -31,8 +32,9 @@ test: build
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_EXTRA=-DREZADI_SANITIZE=ON
 
-bench: build
-	tests/bench/run
+# Release, in a directory of its own so the everyday build is never rebuilt.
+bench: deps
+	BUILD=$(BENCH_BUILD) tests/bench/run
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-bench
