@@ -40,11 +40,13 @@ void Canvas::floodFill(int x, int y, int border) {
     while (r < clip_.right && open(r + 1, py)) ++r;
     for (int64_t i = l; i <= r; ++i) at(i, py) = 1;
     for (int64_t i = l; i <= r; ++i)
-      if (i != clip_.right || py != clip_.bottom) pixels_[size_t(py * width_ + i)] = fillPixel(i, py);
+      if (i != clip_.right || py != clip_.bottom)
+        pixels_[size_t(py * width_ + i)] = fillPixel(i, py);
     for (int64_t ny : {py - 1, py + 1}) {
       if (ny < clip_.top || ny > clip_.bottom) continue;
       for (int64_t i = l; i <= r; ++i)
-        if (open(i, ny) && (i == l || !open(i - 1, ny)) && !walledIn(i, ny)) stack.emplace_back(i, ny);
+        if (open(i, ny) && (i == l || !open(i - 1, ny)) && !walledIn(i, ny))
+          stack.emplace_back(i, ny);
     }
   }
 }

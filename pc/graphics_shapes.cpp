@@ -70,7 +70,8 @@ Vec ellipsePoint(int64_t rx, int64_t ry, int64_t d, bool towardZero) {
 // no direction; then the unrounded point gives it.
 Vec sweepEnd(int64_t rx, int64_t ry, int64_t d, bool towardZero) {
   Vec v = ellipsePoint(rx, ry, d, towardZero);
-  if (v.x == 0 && v.y == 0) v = {std::max<int64_t>(rx, 1) * cosine(d), std::max<int64_t>(ry, 1) * sine(d)};
+  if (v.x == 0 && v.y == 0)
+    v = {std::max<int64_t>(rx, 1) * cosine(d), std::max<int64_t>(ry, 1) * sine(d)};
   return v;
 }
 
@@ -221,7 +222,8 @@ void Canvas::outlineShape(int x, int y, int startAngle, int endAngle, int xRadiu
     if (rx == 0 && ry == 0) return;
     // The polygon through the points at every whole degree.
     Vec last = ellipsePoint(rx, ry, angles.start, false);
-    if (angles.sweep == 0) linePoints(cx + last.x, cy - last.y, cx + last.x, cy - last.y, true, points);
+    if (angles.sweep == 0)
+      linePoints(cx + last.x, cy - last.y, cx + last.x, cy - last.y, true, points);
     for (int64_t d = angles.start + 1; d <= angles.end(); ++d) {
       Vec v = ellipsePoint(rx, ry, d, false);
       linePoints(cx + last.x, cy - last.y, cx + v.x, cy - v.y, true, points);

@@ -107,7 +107,8 @@ TEST(GraphicsCanvas, LineSteppingMatchesTheRoundingFormula) {
       for (int64_t i = 0; i <= major; ++i) {
         if (!((pattern >> (i & 15)) & 1)) continue;
         int64_t m = major ? int64_t((__int128(2) * i * minor + major) / (__int128(2) * major)) : 0;
-        formula.putPixel(int(xMajor ? ax + sx * i : ax + sx * m), int(xMajor ? ay + m : ay + i), 15);
+        int64_t x = xMajor ? ax + sx * i : ax + sx * m, y = xMajor ? ay + m : ay + i;
+        formula.putPixel(int(x), int(y), 15);
       }
     }
     ASSERT_EQ(snapshot(stepped), snapshot(formula))
@@ -134,7 +135,8 @@ TEST(GraphicsCanvas, LinesAreCutAtTheViewportBeforeTheyAreStepped) {
   for (const Case& k : cases) {
     int64_t x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
     ASSERT_TRUE(pc::clipLine(x0, y0, x1, y1, box));
-    EXPECT_EQ(std::vector<int64_t>({x0, y0, x1, y1}), std::vector<int64_t>({k.cx0, k.cy0, k.cx1, k.cy1}));
+    EXPECT_EQ(std::vector<int64_t>({x0, y0, x1, y1}),
+              std::vector<int64_t>({k.cx0, k.cy0, k.cx1, k.cy1}));
   }
   int64_t x0 = 0, y0 = 0, x1 = 100, y1 = 20;
   EXPECT_FALSE(pc::clipLine(x0, y0, x1, y1, box));  // passes above it

@@ -177,7 +177,8 @@ TEST(GraphicsShapes, OutlinesAsRipTermDrawsThem) {
          c.circle(x, y, 2);
        }, 3, 2, {"...F...", ".FFFFF.", "FFFFFF.", "FFFFFF.", ".FFFF.."}},
   };
-  for (const Case& k : cases) EXPECT_EQ(rows(k.draw, k.halfWidth, k.halfHeight), k.pixels) << k.name;
+  for (const Case& k : cases)
+    EXPECT_EQ(rows(k.draw, k.halfWidth, k.halfHeight), k.pixels) << k.name;
 }
 
 // Where RIPterm 1.54's arcs begin and end (COVAI): the pixels whose direction
