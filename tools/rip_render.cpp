@@ -58,7 +58,8 @@ void startBesideShippedFont(const fs::path& directory) {
                           ? pc::dospath::resolve("ICONS", pc::dospath::Need::existing).host
                           : (directory / "ICONS").string();
   std::string pattern = (fs::temp_directory_path() / "rezadi-rip-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) usageFailure(std::string("no private directory: ") + std::strerror(errno));
+  if (!::mkdtemp(pattern.data()))
+    usageFailure(std::string("no private directory: ") + std::strerror(errno));
   fs::path stage = pattern;
   pc::atMachineExit([stage] {
     std::error_code ignored;

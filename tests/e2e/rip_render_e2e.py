@@ -12,8 +12,8 @@ import zlib
 REZADI = os.environ.get("REZADI", "build/tools/rezadi")
 
 # EGA colours as the default palette shows them.
-BLACK, LIGHTGRAY, LIGHTRED, YELLOW = (0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0x55, 0x55), (0xFF, 0xFF, 0x55)
-RED = (0xAA, 0, 0)
+BLACK, RED, LIGHTGRAY = (0, 0, 0), (0xAA, 0, 0), (0xAA, 0xAA, 0xAA)
+LIGHTRED, YELLOW = (0xFF, 0x55, 0x55), (0xFF, 0xFF, 0x55)
 
 
 def read_png(path):
@@ -33,7 +33,8 @@ def read_png(path):
         pos += 12 + length
     raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             a = line[i - 3] if i >= 3 else 0
             b, c = prev[i], prev[i - 3] if i >= 3 else 0
@@ -125,9 +126,10 @@ class RipRender(unittest.TestCase):
         self.assertFalse(os.path.exists(self.png))
 
         path = self.write("SCENE.RIP", b"!|*\r\n")
+        unwritable = os.path.join(self.dir, "no", "x.png")
         for args in (["--rip-render=" + path],
                      ["--rip-render=" + path, "--snapshot=" + self.png, "CONFIG"],
-                     ["--rip-render=" + path, "--snapshot=" + os.path.join(self.dir, "no", "x.png")]):
+                     ["--rip-render=" + path, "--snapshot=" + unwritable]):
             p = self.render(*args)
             self.assertEqual(p.returncode, 2, args)
             self.assertEqual(p.stderr.decode().count("\n"), 1, p.stderr)
