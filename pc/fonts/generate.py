@@ -32,9 +32,9 @@ STROKED = [
     ("cursive", 21, 37, 981, 1013),     # script
     ("futural", 21, 35, 981, 833),      # simplex
     ("timesi", 21, 30, 974, 953),       # triplex script
-    ("timesr", 21, 35, 1144, 972),      # complex
+    ("timesr", 21, 35, 1084, 867),      # complex
     ("rowmans", 42, 55, 1583, 1603),    # european
-    ("futuram", 40, 60, 1699, 1780),    # bold
+    ("rowmand", 40, 60, 1578, 1100),    # bold
 ]
 PEN_UP = -128
 
