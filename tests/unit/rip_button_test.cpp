@@ -1,5 +1,8 @@
 // How buttons are drawn: faces, edge effects, labels and the library state
 // left behind.
+#include <array>
+#include <initializer_list>
+
 #include "tests/unit/rip_fixture.h"
 
 namespace {
@@ -18,6 +21,10 @@ class RipButtonTest : public RipTest {
  protected:
   void draw(const Style& s, int x0, int y0, int x1, int y1, int hotkey, int state, const std::string& text) {
     rip("!|" + s.command() + "|" + button(x0, y0, x1, y1, hotkey, state, text));
+  }
+  // Each {x, y, colour} on the screen.
+  void expectPixels(std::initializer_list<std::array<int, 3>> want) {
+    for (const auto& [x, y, color] : want) EXPECT_EQ(pixel(x, y), color) << x << "," << y;
   }
 };
 
@@ -82,12 +89,7 @@ TEST_F(RipButtonTest, BevelOfWidthZeroIsOnePixel) {
   s.flags = 512;
   s.corner = 3;
   draw(s, 100, 100, 160, 130, 0, 0, "");
-  EXPECT_EQ(pixel(99, 115), 15);
-  EXPECT_EQ(pixel(130, 99), 15);
-  EXPECT_EQ(pixel(160, 115), 8);
-  EXPECT_EQ(pixel(130, 130), 8);
-  EXPECT_EQ(pixel(99, 99), 3);
-  EXPECT_EQ(pixel(98, 115), 0);
+  expectPixels({{99, 115, 15}, {130, 99, 15}, {160, 115, 8}, {130, 130, 8}, {99, 99, 3}, {98, 115, 0}});
 }
 
 TEST_F(RipButtonTest, ChiselOnATwentyPixelButton) {
@@ -110,15 +112,13 @@ TEST_F(RipButtonTest, RecessAndSunken) {
   s.flags = 16 | 32768;
   s.corner = 5;
   draw(s, 100, 100, 161, 131, 0, 0, "");
-  EXPECT_EQ(pixel(99, 115), 0);    // the recess in the background colour
-  EXPECT_EQ(pixel(98, 115), 8);    // then dark left
-  EXPECT_EQ(pixel(130, 98), 8);    // and top
-  EXPECT_EQ(pixel(162, 115), 15);  // bright right
-  EXPECT_EQ(pixel(130, 132), 15);  // and bottom
-  EXPECT_EQ(pixel(98, 98), 5);     // corner
-  EXPECT_EQ(pixel(130, 100), 8);   // sunken: dark top of the face
-  EXPECT_EQ(pixel(160, 115), 15);  // bright right of the face
-  EXPECT_EQ(pixel(100, 100), 5);
+  expectPixels({
+      {99, 115, 0},                  // the recess in the background colour
+      {98, 115, 8}, {130, 98, 8},    // then dark left and top
+      {162, 115, 15}, {130, 132, 15},  // bright right and bottom
+      {98, 98, 5},                   // corner
+      {130, 100, 8}, {160, 115, 15}, {100, 100, 5},  // sunken: the face's dark top, bright right, corner
+  });
 }
 
 TEST_F(RipButtonTest, HotKeyUnderlineAndHighlight) {
@@ -226,12 +226,8 @@ TEST_F(RipButtonTest, ClipboardFaceGetsItsEdges) {
   s.flags = 1 | 512;
   s.bevel = 2;
   draw(s, 100, 100, 101, 101, 0, 0, "");
-  EXPECT_EQ(pixel(100, 100), 4);
-  EXPECT_EQ(pixel(109, 115), 4);
-  EXPECT_EQ(pixel(98, 107), 15);
-  EXPECT_EQ(pixel(111, 107), 8);
-  EXPECT_EQ(pixel(104, 117), 8);
-  EXPECT_EQ(pixel(104, 97), 0);
+  // The red face, a white bevel left, a dark one right and below, nothing above it.
+  expectPixels({{100, 100, 4}, {109, 115, 4}, {98, 107, 15}, {111, 107, 8}, {104, 117, 8}, {104, 97, 0}});
 }
 
 // RIPterm's label places, from BUTTONS (font 0, no chisel): a centred label
