@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-extern char configPath[81];
+extern const char* configPath;  // the command line's configuration path
 extern char pressKeyPrompt[81];
 extern char versionText[81];
 

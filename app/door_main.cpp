@@ -6,14 +6,15 @@
 #include "door/session.h"
 #include "pc/runtime.h"
 
-char configPath[81];
+const char* configPath = "";
 char pressKeyPrompt[81];
 char versionText[81];
 
 void doorMain(int argc, char** argv) {
   startDoor(argc, argv);
-  // A DOS path never exceeds 80 characters; a longer argument is cut.
-  setField(configPath, argv[1]);
+  // The argument itself, as start-up left it: any path start-up could open
+  // opens again, whatever its length.
+  configPath = argv[1];
   setField(session.doorName, "Roreraz Sysop Paging Door (R)");
   setField(pressKeyPrompt, "Press Any Key To Continue");
   setField(versionText, "2.0");

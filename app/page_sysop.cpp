@@ -1,6 +1,7 @@
 // The page: a confirmation, then fifteen rising and falling sweeps.
 #include "app/app.h"
 #include "app/authorized_users.h"
+#include "comm/comm.h"
 #include "door/console.h"
 #include "door/session.h"
 #include "pc/runtime.h"
@@ -8,6 +9,21 @@
 namespace {
 constexpr int16_t sweeps = 15;
 constexpr unsigned lowHz = 500, highHz = 1000, stepHz = 50, toneMs = 50;
+
+// The page takes about twenty seconds without a key wait; a caller who hangs
+// up meanwhile ends the door at once, with the speaker silent.
+void pageDelay(unsigned ms) {
+  for (;;) {
+    if (remoteCaller() && !comCarrier()) {
+      nosound();
+      rtExit(0);
+    }
+    if (ms == 0) return;
+    unsigned step = ms < toneMs ? ms : toneMs;
+    delay(step);
+    ms -= step;
+  }
+}
 }  // namespace
 
 void pageSysop() {
@@ -31,11 +47,11 @@ void pageSysop() {
   setColor(12, 8);
   if (key != 'y' && key != 'Y') {
     outPrintf("No...");
-    delay(2000);
+    pageDelay(2000);
     return;
   }
   outPrintf("Yes...");
-  delay(2000);
+  pageDelay(2000);
 
   gotoXY(20, 11);
   setColor(12, 8);
@@ -48,16 +64,16 @@ void pageSysop() {
   outPrintf("Paging ");
   setColor(10, 0);
   outPrintf("%s ", session.sysopName);
-  delay(500);
+  pageDelay(500);
 
   for (int16_t k = 0; k < sweeps; ++k) {
     for (unsigned hz = lowHz; hz <= highHz; hz += stepHz) {
       sound(hz);
-      delay(toneMs);
+      pageDelay(toneMs);
     }
     for (unsigned hz = highHz; hz >= lowHz; hz -= stepHz) {
       sound(hz);
-      delay(toneMs);
+      pageDelay(toneMs);
     }
     setColor(15, 0);
     gotoXY(int16_t(39 + 2 * k), 15);
@@ -65,5 +81,5 @@ void pageSysop() {
     outBell();
   }
   nosound();
-  delay(2000);
+  pageDelay(2000);
 }

@@ -17,6 +17,8 @@ char* attrToAnsi(uint8_t attribute, char* buffer);
 void emuString(const char* text);
 
 int16_t getKey();
+// Ends the door (exit code 0) when a remote caller's carrier is gone.
+void endOnLostCarrier();
 int16_t minutesOn();
 int16_t timeLeft();
 

@@ -23,6 +23,8 @@ void dosShell() {
   dosSpawn("COMMAND.COM", "");
   dosSetDrive(drive);
   dosChdir(directory);
+  // The caller may have hung up while the shell ran: nobody to repaint for.
+  endOnLostCarrier();
 
   if (textMode) {
     scrRestore(1, 1, 25, 80, saved.cells);

@@ -38,17 +38,21 @@ int16_t minutesOn() {
 
 int16_t timeLeft() { return int16_t(session.timeLimit - minutesOn()); }
 
+void endOnLostCarrier() {
+  if (remoteCaller() && !comCarrier()) rtExit(0);
+}
+
 int16_t getKey() {
   EMULATORCLASS& emulator = *session.emulator;
   emulator.inputBegin();
   for (;;) {
     int32_t mark = secondsOfDay();
     drawStatusLine();
-    if (remoteCaller() && !comCarrier()) rtExit(0);
+    endOnLostCarrier();
     int16_t expired = 0;
 
     while (!inputWaiting()) {
-      if (remoteCaller() && !comCarrier()) rtExit(0);
+      endOnLostCarrier();
       emulator.idle();
       int32_t now = secondsOfDay();
       if (now < mark) now += secondsPerDay;
@@ -62,8 +66,9 @@ int16_t getKey() {
     }
 
     if (kbdHit()) {
+      // A key the sysop functions used is gone: no button may take it too.
       int16_t k = sysopKey();
-      if (emulator.filterKey(k) == -1 || k == 0) continue;
+      if (k == 0 || emulator.filterKey(k) == -1) continue;
       emulator.inputEnd();
       return k;
     }

@@ -64,7 +64,7 @@ void lineChatWrap(int16_t key) {
 void lineChat(const SAVEDSCREEN& saved) {
   outPrintf("\nChat mode entered..........\n");
   for (;;) {
-    if (remoteCaller() && !comCarrier()) rtExit(0);
+    endOnLostCarrier();
     int16_t k = getKey();
     if (k == 27) break;
     if (k != 0 && !commonKey(k)) lineChatWrap(k);

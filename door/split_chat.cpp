@@ -92,6 +92,9 @@ void splitChat(const SAVEDSCREEN& saved) {
   drawChatFrame();
 
   for (;;) {
+    // The loop waits here, not in getKey: a caller who hangs up is noticed
+    // on every pass.
+    endOnLostCarrier();
     CHATSIDE* side;
     int16_t k;
     if (kbdHit()) {

@@ -12,12 +12,28 @@
 #include <cstring>
 #include <string>
 
+#include "host/attach.h"
 #include "host/host.h"
 
 namespace host {
-namespace {
 
-constexpr char kEscape = 0x1d;  // Ctrl-]
+bool AttachInput::take(const char* data, size_t length, std::string& keys) {
+  for (size_t i = 0; i < length; ++i) {
+    char c = data[i];
+    if (escaped_) {
+      escaped_ = false;
+      if (c == 'q' || c == 'Q') return true;
+      if (c == kEscape) keys += c;
+    } else if (c == kEscape) {
+      escaped_ = true;
+    } else {
+      keys += c;
+    }
+  }
+  return false;
+}
+
+namespace {
 
 termios savedTerminal;
 bool terminalSaved = false;
@@ -73,7 +89,7 @@ int attachConsole(const std::string& path) {
   signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "attached to %s; Ctrl-] q detaches\r\n", path.c_str());
 
-  bool escaped = false;
+  AttachInput input;
   int result = 0;
   bool inputOpen = true;
   while (!stopRequested) {
@@ -96,20 +112,7 @@ int attachConsole(const std::string& path) {
         continue;
       }
       std::string keys;
-      bool detach = false;
-      for (ssize_t i = 0; i < n; ++i) {
-        char c = buf[i];
-        if (escaped) {
-          escaped = false;
-          if (c == 'q' || c == 'Q') detach = true;
-          else if (c == kEscape) keys += c;
-          if (detach) break;
-        } else if (c == kEscape) {
-          escaped = true;
-        } else {
-          keys += c;
-        }
-      }
+      bool detach = input.take(buf, size_t(n), keys);
       if (!keys.empty() && !writeAll(fd, keys.data(), keys.size())) break;
       if (detach) break;
     }

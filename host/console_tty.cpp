@@ -45,12 +45,15 @@ class TtyConsole : public pc::Console {
     noecho();
     nonl();
     start_color();
-    brightColors_ = COLORS >= 16;
-    // One pair for every foreground and background of the PC (16 x 8).
-    for (short bg = 0; bg < 8; ++bg)
-      for (short fg = 0; fg < 16; ++fg) {
-        short color = brightColors_ && fg >= 8 ? short(kCursesColor[fg & 7] + 8) : kCursesColor[fg & 7];
-        init_pair(short(1 + bg * 16 + fg), color, kCursesColor[bg]);
+    // One pair for every foreground and background of the PC (16 x 8) where
+    // the terminal has the colours and the pairs; else 8 x 8 pairs with the
+    // bright foregrounds as bold (the Linux console has 64 pairs).
+    brightColors_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
+    const int foregrounds = brightColors_ ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < foregrounds; ++fg) {
+        short color = fg >= 8 ? short(kCursesColor[fg & 7] + 8) : kCursesColor[fg];
+        if (short pair = pairOf(fg, bg)) init_pair(pair, color, kCursesColor[bg]);
       }
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     shown_.fill(0xFFFF);
@@ -62,6 +65,7 @@ class TtyConsole : public pc::Console {
 
   void present(const pc::ScreenView& view) override {
     if (!screen_ || !view.text) return;
+    std::copy(view.text, view.text + text_.size(), text_.begin());
     bool changed = false;
     for (int r = 0; r < 25 && r < LINES; ++r)
       for (int c = 0; c < 80 && c < COLS; ++c) {
@@ -109,6 +113,8 @@ class TtyConsole : public pc::Console {
     def_prog_mode();
     endwin();
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    std::string shown = shellScreen(text_);
+    [[maybe_unused]] ssize_t n = write(fd_, shown.data(), shown.size());
     pid_t pid = fork();
     if (pid == 0) {
       // The shell gets the sysop's terminal, never the caller's line.
@@ -138,14 +144,22 @@ class TtyConsole : public pc::Console {
   }
 
  private:
+  // Pair 0 cannot be set: it is the terminal's own colours, which curses
+  // takes for white on black, and so serves white on black with 64 pairs.
+  short pairOf(int fg, int bg) const {
+    if (brightColors_) return short(1 + bg * 16 + fg);
+    return short(bg * 8 + (7 - (fg & 7)));
+  }
+
   void draw(int r, int c, uint8_t ch, uint8_t attr, bool blink) {
     int fg = attr & 15, bg = (attr >> 4) & 7;
-    attr_t a = COLOR_PAIR(1 + bg * 16 + fg);
+    short pair = pairOf(fg, bg);
+    attr_t a = COLOR_PAIR(pair);
     if (!brightColors_ && (fg & 8)) a |= A_BOLD;
     if (blink && (attr & 0x80)) a |= A_BLINK;
     wchar_t wc[2] = {wchar_t(cp437ToUnicode(ch)), 0};
     cchar_t cc;
-    setcchar(&cc, wc, a, short(1 + bg * 16 + fg), nullptr);
+    setcchar(&cc, wc, a, pair, nullptr);
     // The bottom-right cell would scroll the terminal with a plain add.
     if (r == LINES - 1 && c == COLS - 1) mvins_wch(r, c, &cc);
     else mvadd_wch(r, c, &cc);
@@ -171,6 +185,7 @@ class TtyConsole : public pc::Console {
   int cursorVisibility_ = -1;
   int cursorRow_ = 0, cursorCol_ = 0;
   std::array<uint16_t, 2000> shown_{};
+  std::array<uint8_t, 4000> text_{};  // the screen last presented
   KeyDecoder decoder_;
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -33,6 +37,34 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// An exclusive lock on a directory, held while the object lives.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// True when a process accepts connections on the socket at addr. A full
+// queue (EAGAIN) is a live listener too.
+bool someoneListens(const sockaddr_un& addr) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  bool live = connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
+  ::close(probe);
+  return live;
+}
+
 class UnixConsole : public pc::Console {
  public:
   explicit UnixConsole(std::string path) : path_(std::move(path)) { listen(); }
@@ -42,6 +74,7 @@ class UnixConsole : public pc::Console {
   bool wantsWrite() const override { return client_ >= 0 && !out_.empty(); }
 
   void present(const pc::ScreenView& view) override {
+    if (view.text) std::copy(view.text, view.text + text_.size(), text_.begin());
     acceptClients();
     if (client_ < 0) return;
     flushOut();
@@ -110,7 +143,22 @@ class UnixConsole : public pc::Console {
   std::string out_;
   AnsiScreenWriter writer_;
   KeyDecoder decoder_;
+  std::array<uint8_t, 4000> text_{};  // the text screen last presented
 };
+
+// Ends a shell that nobody can use any more: hang-up first, as a closed
+// terminal would, then SIGKILL for one that ignores it.
+void endShell(pid_t pid, int& status) {
+  kill(-pid, SIGHUP);
+  kill(pid, SIGCONT);
+  for (int waited = 0; waited < 2000; waited += 50) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    usleep(50'000);
+  }
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 void UnixConsole::listen() {
   sockaddr_un addr{};
@@ -123,15 +171,21 @@ void UnixConsole::listen() {
   // Anyone who could write the directory could swap the socket under us.
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_uid != geteuid() && st.st_uid != 0))
     throw UsageError("console socket directory is writable by others: " + dir);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path_.c_str(), path_.size());
+  // Doors starting at once take turns: between the look at an old socket
+  // and the new one listening, no other door may replace it.
+  DirectoryLock turn(dir);
   if (lstat(path_.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
       throw UsageError("refusing to replace " + path_ + ": not a socket of this user");
+    // A socket that a live door still accepts on stays that door's; only a
+    // stale one, left by a door that is gone, is replaced.
+    if (someoneListens(addr)) throw UsageError("console socket " + path_ + " is in use by a running door");
     unlink(path_.c_str());
   }
   listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw UsageError(std::string("console socket: ") + std::strerror(errno));
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path_.c_str(), path_.size());
   mode_t old = umask(0177);
   int rc = bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   umask(old);
@@ -183,12 +237,13 @@ void UnixConsole::flushOut() {
   }
 }
 
-// The shell runs on a pseudo-terminal bridged to the attached client.
+// The shell runs on a pseudo-terminal bridged to the attached client. It
+// lasts as long as the sysop does: a client gone ends it.
 int UnixConsole::runShell(const std::string& shell) {
   acceptClients();
   if (client_ < 0) return -1;
   setBlocking(client_);
-  out_ += "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h";
+  out_ += shellScreen(text_);
   flushOut();
   winsize ws{25, 80, 0, 0};
   int master = -1;
@@ -199,25 +254,28 @@ int UnixConsole::runShell(const std::string& shell) {
     _exit(127);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  for (bool open = true; open && client_ >= 0;) {
+  int status = 0;
+  bool exited = false;
+  // A child of the shell may keep the terminal open after the shell has
+  // gone, so the shell itself is looked at too.
+  while (client_ >= 0 && !(exited = waitpid(pid, &status, WNOHANG) == pid)) {
     pollfd fds[2] = {{master, POLLIN, 0}, {client_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (poll(fds, 2, 250) < 0 && errno != EINTR) break;
     char buf[4096];
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) open = false;
-      else out_.append(buf, size_t(n)), flushOut();
+      if (n <= 0) break;
+      out_.append(buf, size_t(n));
+      flushOut();
     }
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (client_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       ssize_t n = ::read(client_, buf, sizeof buf);
       if (n <= 0) dropClient();
-      else if (::write(master, buf, size_t(n)) < 0) open = false;
+      else if (::write(master, buf, size_t(n)) < 0) break;
     }
   }
   ::close(master);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (!exited) endShell(pid, status);
   if (client_ >= 0) fcntl(client_, F_SETFL, fcntl(client_, F_GETFL) | O_NONBLOCK);
   writer_.invalidate();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -55,8 +55,11 @@ uint16_t tildeKey(int n) {
   }
 }
 
+// ASCII letters only: in an 8-bit locale the C library's letters go past
+// the table.
 uint16_t altKey(uint8_t c) {
-  if (std::isalpha(c)) return scan(kAltLetter[std::tolower(c) - 'a']);
+  if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
+  if (c >= 'a' && c <= 'z') return scan(kAltLetter[c - 'a']);
   if (c >= '1' && c <= '9') return scan(uint8_t(0x78 + c - '1'));
   if (c == '0') return scan(0x81);
   return 0;

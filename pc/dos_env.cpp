@@ -73,6 +73,9 @@ int runShell() {
   // Where the shell cannot start there, it starts where the program did.
   [[maybe_unused]] int entered = here.error == DOS_OK ? ::chdir(here.host.c_str()) : -1;
   const char* shell = std::getenv("SHELL");
+  // The console has the screen as it stands (what the program printed for
+  // the sysop before the shell) when the shell takes the terminal.
+  pc::present();
   int result = console->runShell(shell && *shell ? shell : "/bin/sh");
   if (home >= 0) {
     [[maybe_unused]] int back = ::fchdir(home);

@@ -91,7 +91,10 @@ void RIPEMULATORCLASS::idle() {
   }
 }
 
+// Key code 0 is no key: it matches no hot key, so a button whose hot key is
+// 0 has none.
 int16_t RIPEMULATORCLASS::filterKey(int16_t key) {
+  if (key == 0) return key;
   for (int16_t i = 0; i < regionCount; ++i) {
     const RIPBUTTON* b = regions[i].button;
     if (b == nullptr) continue;

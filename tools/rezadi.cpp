@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rezadi [MACHINE OPTION]... CONFIG [LOCAL]\n"
+    "usage: rezadi [MACHINE OPTION]... [CONFIG [LOCAL]]\n"
     "       rezadi --attach=PATH\n"
     "       rezadi --rip-render=FILE.RIP --snapshot=OUT.png\n"
     "\n"
@@ -58,6 +58,7 @@ void parseMachineOption(const std::string& arg, Settings& s) {
   if (eq == std::string::npos) throw host::UsageError("unknown option: " + arg);
   std::string name = arg.substr(0, eq);
   std::string value = arg.substr(eq + 1);
+  if (value.empty()) throw host::UsageError("empty value for " + name);
   pc::Options& o = pc::options();
   if (name.size() == 6 && name.compare(0, 5, "--com") == 0 && name[5] >= '1' && name[5] <= '4') {
     int port = name[5] - '1';
@@ -98,7 +99,6 @@ void parseMachineOption(const std::string& arg, Settings& s) {
   } else if (name == "--snapshot") {
     o.snapshotPath = value;
   } else if (name == "--rip-render") {
-    if (value.empty()) throw host::UsageError("--rip-render takes a file");
     s.ripRender = value;
   } else {
     throw host::UsageError("unknown option: " + name);
@@ -135,12 +135,13 @@ int main(int argc, char** argv) {
       }
       parseMachineOption(arg, s);
     }
+    // The rest is the door's, even when empty: the door answers a missing
+    // configuration path itself.
     for (; i < argc; ++i) s.doorArgs.push_back(argv[i]);
     if (!s.ripRender.empty()) {
       if (!s.doorArgs.empty()) throw host::UsageError("--rip-render takes no configuration file");
       renderRipFile(s.ripRender, pc::options().snapshotPath);
     }
-    if (s.doorArgs.empty()) throw host::UsageError("no configuration file given (see --help)");
 
     if (s.console.empty())
       s.console = isLocal(s) && host::controllingTerminalAvailable() ? "tty" : "none";

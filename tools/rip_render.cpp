@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "host/host.h"
 #include "host/snapshot.h"
@@ -54,9 +56,8 @@ bool presentHere(const char* name) {
 // directory the emulator derives from it is still the file's. Removed when
 // the machine ends.
 void startBesideShippedFont(const fs::path& directory) {
-  std::string icons = presentHere("ICONS")
-                          ? pc::dospath::resolve("ICONS", pc::dospath::Need::existing).host
-                          : (directory / "ICONS").string();
+  pc::dospath::Resolved found = pc::dospath::resolve("ICONS", pc::dospath::Need::existing);
+  std::string icons = found.error == 0 ? found.host : (directory / "ICONS").string();
   std::string pattern = (fs::temp_directory_path() / "rezadi-rip-XXXXXX").string();
   if (!::mkdtemp(pattern.data()))
     usageFailure(std::string("no private directory: ") + std::strerror(errno));

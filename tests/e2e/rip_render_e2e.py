@@ -96,8 +96,9 @@ class RipRender(unittest.TestCase):
         self.assertEqual((rows[39][40], rows[51][50], rows[40][51]), (BLACK, BLACK, BLACK))
 
     def test_icons_and_scene_files_come_from_beside_the_file(self):
-        # Two pixels of colour 12 (planes 3 and 2), one scan line.
-        self.write("ICONS/DOTS.ICN", struct.pack("<HH", 1, 0) + bytes([0xC0, 0xC0, 0, 0]))
+        # Two pixels of colour 12 (planes 3 and 2), one scan line; names in
+        # any case, as DOS finds them.
+        self.write("icons/dots.icn", struct.pack("<HH", 1, 0) + bytes([0xC0, 0xC0, 0, 0]))
         self.write("PART.RIP", b"!|c0E|X0505\r\n")
         rows = self.picture(b"!|1I0A0A00000DOTS\r\n!|1R00000000PART.RIP\r\n")
         self.assertEqual((rows[10][10], rows[10][11], rows[10][12]), (LIGHTRED, LIGHTRED, BLACK))

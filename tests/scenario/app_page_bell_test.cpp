@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,23 @@ TEST(PageBell, TheNodeNumberShownIsTheRecords) {
   Result r = scenario::run(paging::door(v));
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(bellLine(r), "The Page Bell on Node # 7 is Off.");
+}
+
+TEST(PageBell, AConfigurationPathOfAnyLengthIsReadAgainForLinesEightAndNine) {
+  paging::Visit v;
+  v.keys = "333";
+  scenario::Door d = paging::door(v);
+  const std::string dir = "DOOR/NODES/THE-FIRST-NODE-OF-THE-BOARD/CONFIGURATION-FILES-FOR-THE-PAGING-DOOR";
+  d.files[dir + "/REZADI.CFG"] = d.config.text();
+  std::string path = "C:\\" + dir + "\\REZADI.CFG";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  ASSERT_GT(path.size(), 81u);
+  d.args = {path, "LOCAL"};
+  Result r = scenario::run(d);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.frameWith("I can't find "), nullptr);
+  EXPECT_EQ(bellLine(r), "The Page Bell on Node # 1 is Off.");
 }
 
 TEST(PageBell, AMainDirectoryWithoutNodeDatPointsAtLinesTwoAndEight) {

@@ -113,20 +113,15 @@ scenario::Door fullRipDoor() {
   return door;
 }
 
-// The pictures of a run, kept for a look after a failure.
-fs::path outputPath(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / "rezadi-rip-fullrip";
-  fs::create_directories(dir);
-  return dir / name;
-}
-
 TEST(FullRip, SceneTitleAndMenuAndAClickOnThree) {
   scenario::Door door = fullRipDoor();
+  // The pictures of this run, in a directory of its own; kept for a look
+  // when the test fails.
+  const fs::path dir = sim::makeTempDir();
   // The title page after the more prompt shows the build's date and time,
   // so it has no golden picture.
-  fs::path morePng = outputPath("rip_fullrip_more.png"), hoursPng = outputPath("rip_fullrip_hours.png"),
-           menuPng = outputPath("rip_fullrip_menu.png"), closingPng = outputPath("rip_fullrip_closing.png");
-  for (const fs::path& p : {morePng, hoursPng, menuPng, closingPng}) fs::remove(p);
+  fs::path morePng = dir / "rip_fullrip_more.png", hoursPng = dir / "rip_fullrip_hours.png",
+           menuPng = dir / "rip_fullrip_menu.png", closingPng = dir / "rip_fullrip_closing.png";
   door.script = [&](sim::Machine& m) {
     pc::setMousePresent(true);
     auto* watch = new SessionWatch(*m.console);
@@ -153,6 +148,46 @@ TEST(FullRip, SceneTitleAndMenuAndAClickOnThree) {
     ASSERT_TRUE(fs::exists(p)) << p;
     expectGolden(p, p.filename().string());
   }
+  if (!HasFailure()) fs::remove_all(dir);
 }
+
+
+// The sysop's keys are the sysop's: one that sysopKey takes never reaches
+// the scene's buttons, whose on-screen keyboard has no hot keys (hot key 0).
+struct SysopKeys {
+  const char* name;
+  std::vector<uint16_t> keys;  // a second apart from 5 s on
+};
+
+class FullRipSysopKey : public ::testing::TestWithParam<SysopKeys> {};
+
+TEST_P(FullRipSysopKey, LeavesTheTitleWaiting) {
+  scenario::Door door = fullRipDoor();
+  door.files.erase("DOOR/REZADI.ANS");
+  scenario::Caller caller;
+  door.files["TRIBBS/NODE1/TRIBBS.SYS"] = caller.tribbsSys();
+  door.args = {"REZADI.CFG"};
+  door.script = [keys = GetParam().keys](sim::Machine& m) {
+    uint64_t boot = m.clock->now();
+    m.line[0]->sendAt(boot + 200, "RIPSCRIP015400\r");
+    for (size_t i = 0; i < keys.size(); ++i) m.console->keyAt(boot + 5000 + 1000 * i, keys[i]);
+    m.console->keyAt(boot + 20000, scenario::KEY_F9);
+  };
+  scenario::Result r = scenario::run(door);
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.exitCode, 0);
+  size_t prompt = r.callerBytes.find("Press Any Key To Continue");
+  ASSERT_NE(prompt, std::string::npos);
+  EXPECT_EQ(r.callerBytes.find("Stand by while I check", prompt), std::string::npos)
+      << "the title's key wait ended";
+  EXPECT_EQ(r.endMs - r.bootMs, 21000u) << "F9 at 20 s and the shutdown's second";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FullRipSysopKey,
+    ::testing::Values(SysopKeys{"TakeTime", {scenario::KEY_F6}}, SysopKeys{"GiveTime", {scenario::KEY_F7}},
+                      SysopKeys{"StatusPage", {scenario::KEY_HOME}},
+                      SysopKeys{"ChatAndBack", {scenario::KEY_F10, scenario::KEY_ESC}}),
+    [](const ::testing::TestParamInfo<SysopKeys>& info) { return std::string(info.param.name); });
 
 }  // namespace

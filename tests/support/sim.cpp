@@ -133,6 +133,7 @@ bool ScriptConsole::readMouse(pc::MouseEvent& event) {
 
 int ScriptConsole::runShell(const std::string& shell) {
   shells.push_back(shell);
+  if (whileShellRuns) whileShellRuns();
   return shellResult_;
 }
 
@@ -250,7 +251,7 @@ Machine bootMachine(const Setup& setup) {
     pc::observePortWrites([](uint16_t port, uint8_t value) { portWrites.push_back({port, value}); });
   }
   pc::setClock(std::move(clock));
-  pc::setConsole(std::move(console));
+  pc::setConsole(setup.wrapConsole ? setup.wrapConsole(std::move(console)) : std::move(console));
   pc::boot();
   return m;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,9 @@ class ScriptConsole : public pc::Console {
   // With nothing left to type, report end of input.
   void closeWhenDry() { closeWhenDry_ = true; }
   void setShellResult(int result) { shellResult_ = result; }
+  // Runs while the sysop's shell does, which the machine waits for: a long
+  // shell moves the clock, a caller may hang up meanwhile.
+  std::function<void()> whileShellRuns;
 
   // pc::Console
   void present(const pc::ScreenView& view) override;
@@ -177,6 +182,9 @@ struct Setup {
   bool lines[4] = {true, false, false, false};  // which COM ports get a ScriptLine
   std::string cDrive;  // empty: a new temporary directory
   bool recordPortWrites = false;
+  // Given the scripted console, returns the console the machine gets (one
+  // that passes everything on and shows the screen somewhere else too).
+  std::function<std::unique_ptr<pc::Console>(std::unique_ptr<pc::Console>)> wrapConsole;
 };
 
 // Installs the simulated back ends and boots the machine. Once per process.

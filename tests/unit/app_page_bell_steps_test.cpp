@@ -33,7 +33,7 @@ class PageBellSteps : public ::testing::Test {
     fs::copy(kExample, machine.cDrive + "/TRIBBS", fs::copy_options::recursive);
     fs::create_directories(machine.cDrive + "/DOOR");
     ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK);
-    std::strcpy(configPath, "REZADI.CFG");
+    configPath = "REZADI.CFG";
   }
   static void config(const std::string& line8, const std::string& line9) {
     std::ofstream(machine.cDrive + "/DOOR/REZADI.CFG", std::ios::binary)
@@ -89,7 +89,7 @@ TEST_F(PageBellSteps, NodeNumbersAboveThirtyTwoThousandStayPositive) {
 }
 
 TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocalConsoleOnly) {
-  std::strcpy(configPath, "C:\\DOOR\\GONE.CFG");
+  configPath = "C:\\DOOR\\GONE.CFG";
   EXPECT_EXIT(
       {
         pc::setProcessExit([](int code) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
+#include "tests/support/sim.h"
 
 namespace {
 
@@ -57,6 +61,23 @@ TEST(KeyDecoder, WaitsForTheRestOfASplitSequence) {
   d.feed(reinterpret_cast<const uint8_t*>("21~"), 3);
   ASSERT_TRUE(d.next(k));
   EXPECT_EQ(k, 0x4400);
+}
+
+// A terminal's Alt+letter is ESC and an ASCII letter; in an 8-bit locale,
+// where the C library calls 0xC9 a letter too, ESC 0xC9 is still Esc and a
+// byte that is no key.
+TEST(KeyDecoder, AltTakesAsciiLettersWhateverTheLocale) {
+  std::string dir = sim::makeTempDir();
+  std::string make = "localedef -i fr_FR -f ISO-8859-1 " + dir + "/fr_FR.ISO-8859-1 >/dev/null 2>&1";
+  bool made = std::system(make.c_str()) == 0;
+  setenv("LOCPATH", dir.c_str(), 1);
+  bool latin1 = made && std::setlocale(LC_CTYPE, "fr_FR.ISO-8859-1") != nullptr;
+  std::vector<uint16_t> keys = decode("\x1b\xc9");
+  std::setlocale(LC_CTYPE, "C");
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(dir);
+  if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale can be made here (localedef, locale sources)";
+  EXPECT_EQ(keys, std::vector<uint16_t>{0x011B});
 }
 
 TEST(Cp437, EveryByteHasAGlyph) {

@@ -207,7 +207,9 @@ TEST(GraphicsCanvas, ClippingHoldsAtEveryEdgeOfTheViewport) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x) {
       bool inside = x >= 4 && x <= 13 && y >= 3 && y <= 8;
-      if (!inside) EXPECT_EQ(c.pixels()[y * 20 + x], 0) << x << "," << y;
+      if (!inside) {
+        EXPECT_EQ(c.pixels()[y * 20 + x], 0) << x << "," << y;
+      }
     }
   EXPECT_EQ(c.getPixel(0, 0), 15);  // the bar reached the corners
   EXPECT_EQ(c.getPixel(9, 5), 15);
@@ -269,7 +271,9 @@ TEST(GraphicsCanvas, XorTwiceRestoresLinesAndOutlines) {
     c.line(5, 28, 35, 1);
     c.ellipse(20, 15, 30, 250, 12, 8);
     c.setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
-    if (pass == 0) EXPECT_NE(snapshot(c), before);
+    if (pass == 0) {
+      EXPECT_NE(snapshot(c), before);
+    }
   }
   EXPECT_EQ(snapshot(c), before);
 }

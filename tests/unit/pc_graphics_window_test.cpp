@@ -3,16 +3,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/consoles.h"
@@ -30,25 +27,29 @@ class VirtualDisplay : public ::testing::Environment {
  public:
   void SetUp() override {
     if (std::getenv("DISPLAY")) return;
-    std::string display = ":" + std::to_string(50 + getpid() % 200);
+    // Xvfb picks a free display itself and names it once it takes clients,
+    // so two runs at once never share a server.
+    int ready[2];
+    if (pipe(ready) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+      ::close(ready[0]);
+      std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    for (int i = 0; i < 100; ++i) {
-      struct stat st;
-      if (stat(socket.c_str(), &st) == 0) break;
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;  // no Xvfb here
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(ready[1]);
+    std::string number;
+    char c;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (number.empty()) {
+      if (pid_ > 0) waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return;  // no Xvfb here
     }
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
   void TearDown() override {
     if (pid_ > 0) {

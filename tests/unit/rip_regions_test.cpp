@@ -41,6 +41,13 @@ TEST_F(RipRegionsTest, HotKeyInEitherCase) {
   EXPECT_EQ(queued(), "SS");
 }
 
+TEST_F(RipRegionsTest, KeyCodeZeroPressesNoButton) {
+  mouseStyle();
+  rip("!|" + button(10, 10, 50, 40, 0, 0, "<>A<>A|" + button(60, 10, 90, 40, 255, 2, "<>Any<>Y")));
+  EXPECT_EQ(emu->filterKey(0), 0);
+  EXPECT_EQ(queued(), "");
+}
+
 TEST_F(RipRegionsTest, DefaultButtonTakesEnter) {
   mouseStyle();
   rip("!|" + button(10, 10, 50, 40, 0, 2, "<>OK<>Y"));
