@@ -18,6 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
 from caller_screen import Caller  # noqa: E402
+from png_reader import read_png  # noqa: E402
 
 GUIDE = os.path.join(e2e.SOURCE_DIR, "docs", "guide.md")
 BUILD = os.path.dirname(os.path.dirname(os.path.abspath(e2e.REZADI)))
@@ -210,6 +211,12 @@ class Guide(e2e.ClientTest):
         caller.until(b"Press Any Key To Continue")
         self.assertIn("I am sorry Bob but Sam Sysop", caller.screen.text())
         self.hang_up(caller)
+
+    def block_rip_preview(self, code):
+        self.run_block(code)
+        width, height, rows = read_png(os.path.join(self.home, "sample.png"))
+        self.assertEqual((width, height), (640, 350))
+        self.assertEqual(rows[50][50], (0, 0, 0xAA), "the sample's blue bar")
 
     def test_every_recipe_runs_as_written(self):
         with open(GUIDE) as f:
