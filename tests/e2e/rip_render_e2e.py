@@ -3,6 +3,7 @@ written as a PNG, with the icons, scene files and VUZURA.FNT beside the file,
 and the errors of a file that is not there."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
