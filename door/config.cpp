@@ -20,7 +20,7 @@ struct BBSTYPE {
 
 const BBSTYPE bbsTypes[] = {
     {"GAP", readDoorSys},   {"PCB", readPcboard},      {"SF", readSfdoors},    {"RBBS", readDorinfo},
-    {"WC", readCallinfo},   {"TRIBBS", readTribbsSys}, {"WWIV", readChainTxt},
+    {"WC", readCallinfo},   {"TRIBBS", readTribbsSys}, {"WWIV", readChainTxt}, {"DOOR32", readDoor32Sys},
 };
 
 void upperCase(char* text) {

@@ -1,4 +1,4 @@
-// Readers of the seven BBS drop files; each fills the session record.
+// Readers of the eight BBS drop files; each fills the session record.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@ void readSfdoors();    // SF
 void readPcboard();    // PCB
 void readChainTxt();   // WWIV
 void readTribbsSys();  // TRIBBS
+void readDoor32Sys();  // DOOR32
 
 int16_t fileExists(const char* path);
 char* trimField(char* text);

@@ -175,3 +175,9 @@ void putImage(int left, int top, const void* bitmap, size_t size, int mode) {
 
 uint8_t egaRead(uint16_t offset) { return pc::display().planes.read(offset); }
 void egaWrite(uint16_t offset, uint8_t value) { pc::display().planes.write(offset, value); }
+void egaWriteColumn(uint16_t offset, uint16_t stride, const uint8_t* values, uint16_t count) {
+  pc::display().planes.writeColumn(offset, stride, values, count);
+}
+void egaMove(uint16_t destination, uint16_t source, uint16_t count) {
+  pc::display().planes.move(destination, source, count);
+}

@@ -155,6 +155,12 @@ void putImage(int left, int top, const void* bitmap, size_t size, int mode);
 // reads return 0.
 uint8_t egaRead(uint16_t offset);
 void egaWrite(uint16_t offset, uint8_t value);
+// count bytes written one below another, stride bytes apart (a column of a
+// text cell), exactly as count calls of egaWrite.
+void egaWriteColumn(uint16_t offset, uint16_t stride, const uint8_t* values, uint16_t count);
+// A string move of count bytes from source to destination (rep movsb): each
+// byte read, then written, in order; in write mode 1 a latched copy.
+void egaMove(uint16_t destination, uint16_t source, uint16_t count);
 
 // ---- The machine's side (the video BIOS's screen source, consoles) ----
 namespace pc {

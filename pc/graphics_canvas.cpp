@@ -27,8 +27,6 @@ constexpr uint8_t kFillPatterns[12][8] = {
 // Solid, dotted, centre, dashed; applied from bit 0 (the first pixel) up.
 constexpr uint16_t kLinePatterns[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
 
-using Wide = __int128;
-
 }  // namespace
 
 void egaRgb(uint8_t value, uint8_t rgb[3]) {
@@ -146,38 +144,16 @@ void Canvas::fillSpan(int64_t y, int64_t x0, int64_t x1) {
 
 // ---- Lines ----
 
-// Stepped from the end with the smaller y (the first when both are equal), so
-// the pattern starts there; only the pixels that can fall inside the clip
-// rectangle are visited, whatever the length.
+// Every pixel stepLine visits is inside the clip rectangle.
 void Canvas::thinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern) {
-  if (y1 < y0) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  int64_t dx = x1 - x0, dy = y1 - y0;  // dy >= 0
-  int64_t stepX = dx < 0 ? -1 : 1;
-  dx = std::abs(dx);
-  bool xMajor = dx >= dy;
-  int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-  // Range of steps whose major coordinate lies in the clip rectangle.
-  int64_t first = 0, last = major;
-  if (xMajor) {
-    int64_t lo = stepX > 0 ? clip_.left - x0 : x0 - clip_.right;
-    int64_t hi = stepX > 0 ? clip_.right - x0 : x0 - clip_.left;
-    first = std::max(first, lo);
-    last = std::min(last, hi);
-  } else {
-    first = std::max(first, clip_.top - y0);
-    last = std::min(last, clip_.bottom - y0);
-  }
-  for (int64_t i = first; i <= last; ++i) {
-    if (!((pattern >> (i & 15)) & 1)) continue;
-    int64_t m = major ? int64_t((Wide(2) * i * minor + major) / (Wide(2) * major)) : 0;
-    if (xMajor)
-      plotOutline(x0 + stepX * i, y0 + m);
-    else
-      plotOutline(x0 + stepX * m, y0 + i);
-  }
+  uint8_t* pixels = pixels_.data();
+  uint8_t color = color_;
+  bool xor_ = writeMode_ == XOR_PUT;
+  stepLine(x0, y0, x1, y1, clip_, [&](int64_t x, int64_t y, int64_t step) {
+    if (!((pattern >> (step & 15)) & 1)) return;
+    uint8_t& p = pixels[size_t(y * width_ + x)];
+    p = xor_ ? uint8_t(p ^ color) : color;
+  });
 }
 
 void Canvas::styledLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {

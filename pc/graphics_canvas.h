@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "pc/graphics_line.h"
 
 namespace pc {
 
@@ -88,9 +89,7 @@ class Canvas {
   void putImage(int left, int top, const void* bitmap, size_t size, int mode);
 
  private:
-  struct Rect {
-    int64_t left, top, right, bottom;  // inclusive, screen pixels
-  };
+  using Rect = LineBox;  // inclusive, screen pixels
   // A pixel outline in screen coordinates, free of repeats so XOR draws it once.
   using Points = std::vector<std::pair<int64_t, int64_t>>;
 
@@ -108,9 +107,18 @@ class Canvas {
   uint8_t fillPixel(int64_t x, int64_t y) const;
   void styledLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void thinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern);
-  void drawOutline(const Points& points);
-  void ellipseShape(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
-                    bool filled, bool radii);
+  // Curves (graphics_shapes.cpp).
+  struct Angles;
+  class Sweep;
+  void plotPoints(Points& points);  // colour and write mode, XOR once a pixel
+  void linePoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool thick, Points& out) const;
+  void thinOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const Sweep* sweep,
+                   Points& out) const;
+  void wedgeRow(int64_t cx, int64_t py, int64_t v, int64_t rx, int64_t ry, const Angles& angles,
+                int64_t w);
+  void outlineShape(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius);
+  void filledShape(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
+                   bool sector);
   // Where text is drawn: the origin, and whether u runs up instead of right.
   struct TextFrame {
     int64_t x, y;

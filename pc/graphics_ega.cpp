@@ -1,12 +1,14 @@
 #include "pc/graphics_ega.h"
 
-#include <array>
-#include <bit>
 #include <cstring>
 
 #include "pc/graphics_canvas.h"
+#include "pc/graphics_pixel_words.h"
 
 namespace pc {
+
+using namespace pixels;
+
 namespace {
 
 constexpr uint16_t kSeqIndex = 0x3C4, kSeqData = 0x3C5, kGcIndex = 0x3CE, kGcData = 0x3CF;
@@ -19,30 +21,6 @@ uint8_t aluOp(uint8_t function, uint8_t data, uint8_t latch) {
     case 3: return uint8_t(data ^ latch);
     default: return data;
   }
-}
-
-// Eight pixels of the frame buffer (one byte each, the leftmost first) as one
-// word: plane bits move between a byte of video memory and the eight pixels
-// with a multiply and a table instead of a loop per pixel.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kLowBits = 0x0101010101010101ull;
-
-// Byte i of the result is bit 7 - i of b.
-constexpr std::array<uint64_t, 256> kSpread = [] {
-  std::array<uint64_t, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    for (int i = 0; i < 8; ++i)
-      if (b & (0x80 >> i)) t[size_t(b)] |= uint64_t(1) << (8 * i);
-  return t;
-}();
-
-// Bit 7 - i of the result is bit 0 of byte i of x (x holds only those bits).
-uint8_t gather(uint64_t x) { return uint8_t((x * 0x8040201008040201ull) >> 56); }
-
-uint64_t load(const uint8_t* px) {
-  uint64_t v;
-  std::memcpy(&v, px, 8);
-  return v;
 }
 
 uint8_t rotateRight(uint8_t v, int n) {
@@ -58,7 +36,7 @@ void EgaPlanes::reset() {
   std::memset(gc_, 0, sizeof gc_);
   gc_[kColorDontCare] = 0x0F;
   gc_[kBitMask] = 0xFF;
-  std::memset(latch_, 0, sizeof latch_);
+  latchPixels_ = 0;
 }
 
 bool EgaPlanes::inMemory(uint32_t offset) const {
@@ -66,27 +44,89 @@ bool EgaPlanes::inMemory(uint32_t offset) const {
 }
 
 void EgaPlanes::loadLatches(uint32_t offset) {
-  uint64_t v = load(canvas_.pixels() + size_t(offset) * 8);
-  for (int plane = 0; plane < 4; ++plane) latch_[plane] = gather((v >> plane) & kLowBits);
+  latchPixels_ = load(canvas_.pixels() + size_t(offset) * 8);
 }
+
+uint8_t EgaPlanes::latch(int plane) const { return planeByte(latchPixels_, plane); }
 
 uint8_t EgaPlanes::read(uint32_t offset) {
   if (!inMemory(offset)) return 0;
   loadLatches(offset);
-  if (!(gc_[kMode] & 0x08)) return latch_[gc_[kReadMap] & 3];
+  if (!(gc_[kMode] & 0x08)) return latch(gc_[kReadMap] & 3);
   // Read mode 1: a set bit for each pixel that matches the colour compare
   // register in the planes that colour don't care selects.
   uint8_t match = 0xFF;
   for (int plane = 0; plane < 4; ++plane) {
     if (!((gc_[kColorDontCare] >> plane) & 1)) continue;
     uint8_t want = (gc_[kColorCompare] >> plane) & 1 ? 0xFF : 0x00;
-    match &= uint8_t(~(latch_[plane] ^ want));
+    match &= uint8_t(~(latch(plane) ^ want));
   }
   return match;
 }
 
+// The writes that text and scrolling use, on whole pixel words: write mode 1
+// (the latches), and write mode 0 replacing the planes with the byte under
+// the bit mask, without rotation or set/reset. The registers are read once
+// for a run of writes.
+struct EgaPlanes::QuickWrite {
+  uint8_t* pixels;
+  uint64_t enabled, latch, kept;
+  uint8_t mask;
+  bool replace;
+  void operator()(uint32_t offset, uint8_t value) const {
+    uint64_t word = replace ? (kSpread[value & mask] * 0x0F) | kept : latch;
+    uint8_t* px = pixels + size_t(offset) * 8;
+    store(px, (load(px) & ~enabled) | (word & enabled));
+  }
+};
+
+bool EgaPlanes::quick(QuickWrite& w) const {
+  int mode = gc_[kMode] & 3;
+  if (mode != 1 && (mode != 0 || gc_[kDataRotate] != 0 || (gc_[kEnableSetReset] & mapMask_) != 0))
+    return false;
+  uint8_t mask = gc_[kBitMask];
+  w = {canvas_.pixels(), kLowBits * mapMask_, latchPixels_, latchPixels_ & ~(kSpread[mask] * 0xFF), mask,
+       mode == 0};
+  return true;
+}
+
 void EgaPlanes::write(uint32_t offset, uint8_t value) {
   if (!inMemory(offset)) return;
+  QuickWrite w;
+  if (quick(w))
+    w(offset, value);
+  else
+    writePlaneByPlane(offset, value);
+}
+
+void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count) {
+  QuickWrite w;
+  bool fast = quick(w);
+  for (uint32_t i = 0; i < count; ++i, offset += stride) {
+    if (!inMemory(offset)) continue;
+    if (fast)
+      w(offset, values[i]);
+    else
+      writePlaneByPlane(offset, values[i]);
+  }
+}
+
+void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {
+  // Byte by byte, a move up (or to a place apart) reads every source byte
+  // before it is overwritten, as one move of the whole block does.
+  bool upward = destination <= source || destination >= source + count;
+  if ((gc_[kMode] & 3) == 1 && mapMask_ == 0x0F && count > 0 && upward && inMemory(source + count - 1) &&
+      inMemory(destination + count - 1)) {
+    // A latched copy of all four planes moves the pixels themselves.
+    uint8_t* px = canvas_.pixels();
+    std::memmove(px + size_t(destination) * 8, px + size_t(source) * 8, size_t(count) * 8);
+    loadLatches(source + count - 1);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) write(destination + i, read(source + i));
+}
+
+void EgaPlanes::writePlaneByPlane(uint32_t offset, uint8_t value) {
   int mode = gc_[kMode] & 3;
   uint8_t function = (gc_[kDataRotate] >> 3) & 3;
   uint8_t rotated = rotateRight(value, gc_[kDataRotate] & 7);
@@ -96,9 +136,6 @@ void EgaPlanes::write(uint32_t offset, uint8_t value) {
     bool setReset = (gc_[kSetReset] >> plane) & 1;
     uint8_t data;
     switch (mode) {
-      case 1:
-        planes[plane] = latch_[plane];
-        continue;
       case 2:
         data = (value >> plane) & 1 ? 0xFF : 0x00;
         break;
@@ -110,13 +147,13 @@ void EgaPlanes::write(uint32_t offset, uint8_t value) {
         break;
     }
     uint8_t m = mode == 3 ? uint8_t(mask & rotated) : mask;
-    planes[plane] = uint8_t((aluOp(function, data, latch_[plane]) & m) | (latch_[plane] & ~m));
+    planes[plane] = uint8_t((aluOp(function, data, latch(plane)) & m) | (latch(plane) & ~m));
   }
   uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
   uint64_t v = load(px) & (kLowBits * uint64_t(~mapMask_ & 0x0F));
   for (int plane = 0; plane < 4; ++plane)
     if ((mapMask_ >> plane) & 1) v |= kSpread[planes[plane]] << plane;
-  std::memcpy(px, &v, 8);
+  store(px, v);
 }
 
 uint8_t EgaPlanes::in(uint16_t port) {

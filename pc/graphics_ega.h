@@ -18,6 +18,11 @@ class EgaPlanes : public PortDevice {
   void reset();
   uint8_t read(uint32_t offset);
   void write(uint32_t offset, uint8_t value);
+  // count bytes, each stride bytes after the last, as that many writes.
+  void writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count);
+  // count bytes as a program's string move over video memory does them:
+  // each source byte read, then written to the destination, in order.
+  void move(uint32_t destination, uint32_t source, uint32_t count);
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
@@ -26,12 +31,19 @@ class EgaPlanes : public PortDevice {
                   kMisc, kColorDontCare, kBitMask, kRegisters };
   bool inMemory(uint32_t offset) const;
   void loadLatches(uint32_t offset);
+  uint8_t latch(int plane) const;
+  struct QuickWrite;
+  // Whether the registers allow the quick writes, and their state for them.
+  bool quick(QuickWrite& w) const;
+  // Write modes 0, 2 and 3 with every register in play.
+  void writePlaneByPlane(uint32_t offset, uint8_t value);
 
   Canvas& canvas_;
   uint8_t seqIndex_ = 0, mapMask_ = 0x0F;
   uint8_t gcIndex_ = 0;
   uint8_t gc_[kRegisters] = {};
-  uint8_t latch_[4] = {};
+  // The four latches, kept as the eight pixels they were loaded from.
+  uint64_t latchPixels_ = 0;
 };
 
 }  // namespace pc

@@ -15,12 +15,18 @@ struct StrokeGlyph {
   int8_t left, right;  // advance is right - left
   uint16_t first, count;  // vertices in strokeVertices
 };
+// A Hershey glyph set in RIPterm's box for the font. At size 4 a unit is a
+// pixel: the text's top line is base above the baseline, the caps reach cap
+// above it, and a Hershey unit advances the pen advancePerMille thousandths
+// and is inkPerMille thousandths wide in the letter itself.
 struct StrokeFont {
-  uint8_t capHeight;  // pixels at size 4, from cap top (-12) to baseline (9)
+  uint8_t cap, base;
+  uint16_t advancePerMille, inkPerMille;
   StrokeGlyph glyphs[96];  // codes 32-127
 };
+// Hershey units: the cap line and the baseline.
 constexpr int kStrokeCapTop = -12;
-constexpr int kStrokeUnitsHigh = 21;
+constexpr int kStrokeBaseline = 9;
 constexpr int8_t kPenUp = -128;
 
 // Fonts 1-10.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/graphics_canvas.h"
+#include "pc/graphics_pixel_words.h"
 
 namespace pc {
 namespace {
@@ -18,6 +19,18 @@ int64_t imageBytes(int64_t w, int64_t h) {
   if (w < 1 || h < 1 || w > 0x10000 || h > 0x10000) return -1;
   int64_t size = 4 * h * ((w + 7) / 8) + kHeaderBytes + kSpareBytes;
   return size >= kImageLimit ? -1 : size;
+}
+
+// A put mode's result for one pixel (T = uint8_t) or eight (uint64_t).
+template <class T>
+T combine(int mode, T screen, T image, T white) {
+  switch (mode) {
+    case COPY_PUT: return image;
+    case XOR_PUT: return screen ^ image;
+    case OR_PUT: return screen | image;
+    case AND_PUT: return screen & image;
+    default: return T(~image & white);
+  }
 }
 
 }  // namespace
@@ -50,13 +63,21 @@ void Canvas::getImage(int left, int top, int right, int bottom, void* bitmap, si
   for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
     int64_t py = sy(int(t)) + row;
     if (py < 0 || py >= height_) continue;
-    for (int64_t col = 0; col < w; ++col) {
-      int64_t px = sx(int(l)) + col;
-      if (px < 0 || px >= width_) continue;
-      uint8_t c = pixels_[size_t(py * width_ + px)];
-      uint8_t bit = uint8_t(0x80 >> (col & 7));
-      for (int plane = 0; plane < 4; ++plane)
-        if ((c >> plane) & 1) p[(3 - plane) * rowBytes + col / 8] |= bit;
+    for (int64_t k = 0; k < rowBytes; ++k) {
+      int64_t px = sx(int(l)) + 8 * k;
+      if (8 * k + 8 <= w && px >= 0 && px + 8 <= width_) {
+        // Eight pixels on the screen at once.
+        uint64_t word = pixels::load(&pixels_[size_t(py * width_ + px)]);
+        for (int plane = 0; plane < 4; ++plane) p[(3 - plane) * rowBytes + k] = pixels::planeByte(word, plane);
+        continue;
+      }
+      for (int64_t col = 8 * k; col < std::min(w, 8 * k + 8); ++col, ++px) {
+        if (px < 0 || px >= width_) continue;
+        uint8_t c = pixels_[size_t(py * width_ + px)];
+        uint8_t bit = uint8_t(0x80 >> (col & 7));
+        for (int plane = 0; plane < 4; ++plane)
+          if ((c >> plane) & 1) p[(3 - plane) * rowBytes + k] |= bit;
+      }
     }
   }
 }
@@ -80,18 +101,22 @@ void Canvas::putImage(int left, int top, const void* bitmap, size_t size, int mo
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     const uint8_t* p = in + kHeaderBytes + row * 4 * rowBytes;
     int64_t base = (y0 + row) * width_ + x0;
-    for (int64_t col = firstCol; col <= lastCol; ++col) {
+    for (int64_t col = firstCol; col <= lastCol;) {
+      if ((col & 7) == 0 && col + 7 <= lastCol) {
+        // Eight pixels at once.
+        uint64_t c = 0;
+        for (int plane = 0; plane < 4; ++plane) c |= pixels::kSpread[p[(3 - plane) * rowBytes + col / 8]] << plane;
+        uint8_t* d = &pixels_[size_t(base + col)];
+        pixels::store(d, combine(mode, pixels::load(d), c, pixels::kLowBits * 15));
+        col += 8;
+        continue;
+      }
       uint8_t bit = uint8_t(0x80 >> (col & 7)), c = 0;
       for (int plane = 0; plane < 4; ++plane)
         if (p[(3 - plane) * rowBytes + col / 8] & bit) c |= uint8_t(1 << plane);
       uint8_t& d = pixels_[size_t(base + col)];
-      switch (mode) {
-        case COPY_PUT: d = c; break;
-        case XOR_PUT: d ^= c; break;
-        case OR_PUT: d |= c; break;
-        case AND_PUT: d &= c; break;
-        default: d = uint8_t(~c & 15); break;
-      }
+      d = combine<uint8_t>(mode, d, c, 15);
+      ++col;
     }
   }
 }

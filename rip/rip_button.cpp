@@ -14,9 +14,11 @@ enum : uint16_t {
   FLAG_SHADOW = 32,
   FLAG_TO_CLIPBOARD = 64,
   FLAG_ICON = 128,
+  FLAG_PLAIN = 256,
   FLAG_BEVEL = 512,
   FLAG_UNDERLINE = 2048,
   FLAG_HOT_ICONS = 4096,
+  FLAG_ADJUST_VERTICAL = 8192,
   FLAG_SUNKEN = 32768,
 };
 enum : uint16_t { FLAGS2_HOT_COLOR = 2, FLAGS2_LEFT = 8, FLAGS2_RIGHT = 16 };
@@ -46,6 +48,9 @@ constexpr CHISELINSET kChisel[] = {
 
 int16_t upper(int16_t c) { return c >= 'a' && c <= 'z' ? int16_t(c - 32) : c; }
 
+// Colour c of a button, complemented when the button is selected.
+int shade(const RIPBUTTON& b, int c) { return b.state & 1 ? 15 - c : c; }
+
 void colorLine(int color, int x0, int y0, int x1, int y1) {
   setColor(color);
   line(x0, y0, x1, y1);
@@ -57,10 +62,9 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
   const int16_t* s = b.style;
   uint16_t flags = uint16_t(s[BS_FLAGS]);
   bool selected = b.state & 1;
-  auto sel = [selected](int c) { return selected ? 15 - c : c; };
-  int bright = sel(s[BS_BRIGHT]), dark = sel(s[BS_DARK]), corner = sel(s[BS_CORNER]);
+  int bright = shade(b, s[BS_BRIGHT]), dark = shade(b, s[BS_DARK]), corner = shade(b, s[BS_CORNER]);
 
-  setFillStyle(SOLID_FILL, sel(s[BS_SURFACE]));
+  setFillStyle(SOLID_FILL, shade(b, s[BS_SURFACE]));
   setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
   b.outerX0 = b.x0;
   b.outerY0 = b.y0;
@@ -68,19 +72,20 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
   b.outerY1 = b.y1;
   int16_t dx = 0;
 
-  bool edges = true;
   if (flags & FLAG_CLIPBOARD) {
-    edges = false;
+    // The pasted image is the face, and the edge effects go round it.
     if (clipImage != nullptr) {
       putImage(b.x0, b.y0, clipImage, clipSize, selected ? NOT_PUT : COPY_PUT);
       b.x1 = int16_t(b.x0 + (clipImage[0] | clipImage[1] << 8));
       b.y1 = int16_t(b.y0 + (clipImage[2] | clipImage[3] << 8));
+      b.outerX1 = b.x1;
+      b.outerY1 = b.y1;
     }
   } else if (flags & FLAG_ICON) {
     int16_t w, h, hasHighlight;
     iconSize(b.icon, w, h, hasHighlight);
-    b.x1 = int16_t(b.x0 + w);
-    b.y1 = int16_t(b.y0 + h);
+    b.x1 = b.outerX1 = int16_t(b.x0 + w);
+    b.y1 = b.outerY1 = int16_t(b.y0 + h);
     bar(b.x0, b.y0, b.x1, b.y1);
     if (b.icon[0] != '\0') {
       if (!selected)
@@ -90,75 +95,77 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
       else
         loadIcon(b.x0, b.y0, NOT_PUT, 0, b.icon, ".ICN");
     }
+  } else if (flags & FLAG_PLAIN) {
+    // RIPterm's face stops a pixel short of the corner the command gives.
+    b.outerX1 = int16_t(b.x1 - 1);
+    b.outerY1 = int16_t(b.y1 - 1);
+    bar(b.x0, b.y0, b.outerX1, b.outerY1);
   } else {
-    bar(b.x0, b.y0, b.x1, b.y1);
+    // No kind of face: nothing of the button is drawn, as on RIPterm.
+    restoreDrawingState();
+    return;
   }
-  if (!edges || (flags & FLAG_ICON)) {
-    b.outerX0 = b.x0;
-    b.outerY0 = b.y0;
-    b.outerX1 = b.x1;
-    b.outerY1 = b.y1;
-  }
-
-  if (edges) {
-    int16_t &ox0 = b.outerX0, &oy0 = b.outerY0, &ox1 = b.outerX1, &oy1 = b.outerY1;
-    int16_t x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
-    if (flags & FLAG_BEVEL) {
-      for (int16_t i = 0; i < s[BS_BEVEL]; ++i) {
-        --ox0, --oy0, ++ox1, ++oy1;
-        colorLine(bright, ox0, oy1, ox0, oy0);
-        line(ox0, oy0, ox1, oy0);
-        colorLine(dark, ox1, oy0, ox1, oy1);
-        line(ox1, oy1, ox0, oy1);
-      }
-      colorLine(corner, x0 - 1, y0 - 1, ox0, oy0);
-      line(x1 + 1, y0 - 1, ox1, oy0);
-      line(x1 + 1, y1 + 1, ox1, oy1);
-      line(x0 - 1, y1 + 1, ox0, oy1);
-    }
-    if (flags & FLAG_CHISEL) {
-      int16_t h = int16_t(y1 - y0 + 1), dy = 0;
-      for (const CHISELINSET& c : kChisel)
-        if (h <= c.maxHeight) {
-          dx = c.dx;
-          dy = c.dy;
-          break;
-        }
-      colorLine(dark, x0 + dx, y0 + dy, x1 - dx, y0 + dy);
-      colorLine(bright, x1 - dx, y0 + dy + 1, x1 - dx, y1 - dy);
-      line(x1 - dx, y1 - dy, x0 + dx + 1, y1 - dy);
-      colorLine(dark, x0 + dx, y1 - dy, x0 + dx, y0 + dy + 1);
-      colorLine(bright, x0 + dx + 1, y0 + dy + 1, x1 - dx - 1, y0 + dy + 1);
-      colorLine(dark, x1 - dx - 1, y0 + dy + 2, x1 - dx - 1, y1 - dy - 1);
-      line(x1 - dx - 2, y1 - dy - 1, x0 + dx + 2, y1 - dy - 1);
-      colorLine(bright, x0 + dx + 1, y1 - dy - 1, x0 + dx + 1, y0 + dy + 2);
-    }
-    if (flags & FLAG_RECESS) {
+  // The edge effects go round the face.
+  int16_t &ox0 = b.outerX0, &oy0 = b.outerY0, &ox1 = b.outerX1, &oy1 = b.outerY1;
+  int16_t x0 = ox0, y0 = oy0, x1 = ox1, y1 = oy1;
+  if (flags & FLAG_BEVEL) {
+    // A bevel of width 0 is one pixel wide on RIPterm.
+    int16_t i = 0;
+    do {
       --ox0, --oy0, ++ox1, ++oy1;
-      colorLine(sel(getBkColor()), ox0, oy1, ox0, oy0);
+      colorLine(bright, ox0, oy1, ox0, oy0);
       line(ox0, oy0, ox1, oy0);
-      line(ox1, oy0, ox1, oy1);
+      colorLine(dark, ox1, oy0, ox1, oy1);
       line(ox1, oy1, ox0, oy1);
-      --ox0, --oy0, ++ox1, ++oy1;
-      colorLine(dark, ox0, oy1, ox0, oy0);
-      colorLine(bright, ox0, oy0, ox1, oy0);
-      line(ox1, oy0, ox1, oy1);
-      colorLine(dark, ox1, oy1, ox0, oy1);
-      putPixel(ox0, oy0, corner);
-      putPixel(ox1, oy0, corner);
-      putPixel(ox1, oy1, corner);
-      putPixel(ox0, oy1, corner);
-    }
-    if (flags & FLAG_SUNKEN) {
-      colorLine(dark, x0, y0, x1, y0);
-      colorLine(bright, x1, y0 + 1, x1, y1);
-      line(x1 - 1, y1, x0 + 1, y1);
-      colorLine(dark, x0, y1, x0, y0 + 1);
-      putPixel(x0, y0, corner);
-      putPixel(x1, y0, corner);
-      putPixel(x1, y1, corner);
-      putPixel(x0, y1, corner);
-    }
+    } while (++i < s[BS_BEVEL]);
+    colorLine(corner, x0 - 1, y0 - 1, ox0, oy0);
+    line(x1 + 1, y0 - 1, ox1, oy0);
+    line(x1 + 1, y1 + 1, ox1, oy1);
+    line(x0 - 1, y1 + 1, ox0, oy1);
+  }
+  if (flags & FLAG_CHISEL) {
+    int16_t h = int16_t(y1 - y0 + 1), dy = 0;
+    for (const CHISELINSET& c : kChisel)
+      if (h <= c.maxHeight) {
+        dx = c.dx;
+        dy = c.dy;
+        break;
+      }
+    colorLine(dark, x0 + dx, y0 + dy, x1 - dx, y0 + dy);
+    colorLine(bright, x1 - dx, y0 + dy + 1, x1 - dx, y1 - dy);
+    line(x1 - dx, y1 - dy, x0 + dx + 1, y1 - dy);
+    colorLine(dark, x0 + dx, y1 - dy, x0 + dx, y0 + dy + 1);
+    colorLine(bright, x0 + dx + 1, y0 + dy + 1, x1 - dx - 1, y0 + dy + 1);
+    colorLine(dark, x1 - dx - 1, y0 + dy + 2, x1 - dx - 1, y1 - dy - 1);
+    line(x1 - dx - 2, y1 - dy - 1, x0 + dx + 2, y1 - dy - 1);
+    colorLine(bright, x0 + dx + 1, y1 - dy - 1, x0 + dx + 1, y0 + dy + 2);
+  }
+  if (flags & FLAG_RECESS) {
+    --ox0, --oy0, ++ox1, ++oy1;
+    colorLine(shade(b, getBkColor()), ox0, oy1, ox0, oy0);
+    line(ox0, oy0, ox1, oy0);
+    line(ox1, oy0, ox1, oy1);
+    line(ox1, oy1, ox0, oy1);
+    // Then lit from below right, as on RIPterm.
+    --ox0, --oy0, ++ox1, ++oy1;
+    colorLine(dark, ox0, oy1, ox0, oy0);
+    line(ox0, oy0, ox1, oy0);
+    colorLine(bright, ox1, oy0, ox1, oy1);
+    line(ox1, oy1, ox0, oy1);
+    putPixel(ox0, oy0, corner);
+    putPixel(ox1, oy0, corner);
+    putPixel(ox1, oy1, corner);
+    putPixel(ox0, oy1, corner);
+  }
+  if (flags & FLAG_SUNKEN) {
+    colorLine(dark, x0, y0, x1, y0);
+    colorLine(bright, x1, y0 + 1, x1, y1);
+    line(x1 - 1, y1, x0 + 1, y1);
+    colorLine(dark, x0, y1, x0, y0 + 1);
+    putPixel(x0, y0, corner);
+    putPixel(x1, y0, corner);
+    putPixel(x1, y1, corner);
+    putPixel(x0, y1, corner);
   }
 
   if (flags & FLAG_TO_CLIPBOARD) {
@@ -172,7 +179,10 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
   }
 
   if (b.label[0] != '\0') drawLabel(b, dx);
+  restoreDrawingState();
+}
 
+void RIPEMULATORCLASS::restoreDrawingState() {
   setTextJustify(LEFT_TEXT, TOP_TEXT);
   setColor(drawColor);
   applyLineStyle();
@@ -191,22 +201,28 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
                         : textHeight(b.label);
   char t[90];
   int x, y;
+  // RIPterm's places, which the shadow and underline follow: a centred
+  // label at the middle of x0 + x1 less half its width, a left-aligned one
+  // from one pixel before the edge, a right-aligned one ending on it.
   auto alignedText = [&](int left, int right, int centre) {
     if (flags2 & FLAGS2_LEFT) {
       std::strcpy(t, " ");
       std::strcat(t, b.label);
-      x = left;
+      x = left - 2;
     } else if (flags2 & FLAGS2_RIGHT) {
       std::strcpy(t, b.label);
       std::strcat(t, " ");
       x = right - textWidth(t);
     } else {
       std::strcpy(t, b.label);
-      x = centre - textWidth(t) / 2;
+      x = centre - textWidth(t) / 2 - 1;
     }
   };
-  int centreX = (b.x1 - b.x0 + 1) / 2 + b.x0;
-  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2;
+  int centreX = (b.x0 + b.x1) / 2;
+  // The vertical adjustment lifts a label beside or inside the button by a
+  // pixel (BUTTONS "+Adj Vert" on y 82-101: its label's top on y 87, that of
+  // "-Adj Vert" on y 118-137 on y 124).
+  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2 - (flags & FLAG_ADJUST_VERTICAL ? 1 : 0);
   switch (orient) {
     case 0:
     case 4:
@@ -236,6 +252,15 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
       break;
   }
 
+  // RIPterm hangs a stroked label's capitals from its point, beside and
+  // inside the button too (BUTTONS, font 1 size 2: "Below" under a button
+  // whose bevel ends on y 310 has its cap line on y 312, "Left" beside one
+  // of (314,226)-(386,262) on y 237).
+  if (textFont != DEFAULT_FONT) {
+    y -= textHeight(t) - labelHeight;
+    setTextJustify(LEFT_TEXT, TOP_TEXT);
+  }
+
   int k = int(std::strlen(t));
   if ((flags & FLAG_UNDERLINE) || (flags2 & FLAGS2_HOT_COLOR))
     for (int i = 0; t[i]; ++i)
@@ -249,12 +274,13 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
   before[k] = '\0';
   int hotX = textWidth(before);
 
+  // A selected button's label and shadow are complemented with its face.
   if (flags & FLAG_SHADOW) {
-    setColor(s[BS_SHADOW]);
+    setColor(shade(b, s[BS_SHADOW]));
     outTextXY(x + 2, y + 2, t);
     if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 2 + hotX, y + 4, "_");
   }
-  setColor(s[BS_LABEL]);
+  setColor(shade(b, s[BS_LABEL]));
   outTextXY(x + 1, y + 1, t);
   setColor(s[BS_UNDERLINE]);
   if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 1 + hotX, y + 3, "_");

@@ -1,5 +1,5 @@
 // Text cells straight into the EGA's planar video memory: glyphs drawn with
-// the map mask and bit mask, the window scrolled with latched copies.
+// the map mask and bit mask, the window scrolled with latched string moves.
 #include <algorithm>
 
 #include "pc/dos.h"
@@ -40,52 +40,74 @@ const CELLFORMAT& cellFormat(int16_t size) { return kCells[std::clamp<int16_t>(s
 int16_t RIPEMULATORCLASS::cellWidth() const { return cellFormat(cellSize).width; }
 int16_t RIPEMULATORCLASS::cellHeight() const { return cellFormat(cellSize).height; }
 
-void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) {
-  if (!wrap && (col >= winCols || row >= winRows)) return;
+bool RIPEMULATORCLASS::cellDrawn(int16_t col, int16_t row) const {
+  if (!wrap && (col >= winCols || row >= winRows)) return false;
   const CELLFORMAT& f = cellFormat(cellSize);
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
-  if (x < 0 || y < 0 || x + f.width > kScreenW || y + f.height > kScreenH) return;
+  return x >= 0 && y >= 0 && x + f.width <= kScreenW && y + f.height <= kScreenH;
+}
 
+void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
+
+void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
+  const CELLFORMAT& f = cellFormat(cellSize);
   const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
+  uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
+
+  while (first <= last && !cellDrawn(first, row)) ++first;
+  if (first > last) return;
+  if (f.width % 8 == 0) {
+    // Cells of whole bytes need no latches: the planes that take the same
+    // bits (none, all, the glyph, its inverse) are written together under
+    // one map mask, for every cell of the run. The first group goes to all
+    // four planes under the map mask that is already set (between cells the
+    // bit mask is 0xFF and all planes are on); the other groups then correct
+    // their planes. Once the Sequencer's index is the map mask's, only its
+    // data port need be written.
+    const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
+                               uint8_t(bg & ~fg)};
+    int bytes = f.width / 8, written = 0;
+    for (int g = 0; g < 4; ++g) {
+      if (groups[g] == 0) continue;
+      if (written == 1)
+        mapMask(groups[g]);
+      else if (written > 1)
+        outportb(SEQ_DATA, groups[g]);
+      ++written;
+      for (int k = 0; k < bytes; ++k) {
+        uint8_t column[14];
+        for (int r = 0; r < f.height; ++r) {
+          uint8_t bits = glyph[bytes * r + k];
+          column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
+        }
+        for (int16_t col = first; col <= last; ++col)
+          if (cellDrawn(col, row))
+            egaWriteColumn(uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + col) + k), kStride,
+                           column, uint16_t(f.height));
+      }
+    }
+    if (written > 1) outportb(SEQ_DATA, 0x0F);
+    return;
+  }
+  for (int16_t col = first; col <= last; ++col)
+    if (cellDrawn(col, row)) drawSharedCell(col, row, glyph, fg, bg);
+}
+
+// A 7-pixel cell shares bytes with its neighbours: three latched passes.
+void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
+  const CELLFORMAT& f = cellFormat(cellSize);
+  int32_t x = int32_t(f.width) * (winLeft + col);
+  int32_t y = int32_t(f.height) * (winTop + row);
   int shift = int(x & 7);
   uint32_t cellMask = ((1u << f.width) - 1) << (32 - f.width - shift);
-  uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
   uint16_t base = uint16_t(y * kStride + (x >> 3));
 
   // Glyph rows placed like the cell mask: bit 31 is the leftmost pixel of
   // the cell's first byte.
   uint32_t rows[14];
-  for (int r = 0; r < f.height; ++r) {
-    uint32_t bits = f.width == 16 ? uint32_t(glyph[2 * r]) << 8 | glyph[2 * r + 1]
-                                  : uint32_t(glyph[r]) << 8;
-    rows[r] = (bits << (16 - shift)) & cellMask;
-  }
+  for (int r = 0; r < f.height; ++r) rows[r] = ((uint32_t(glyph[r]) << 8) << (16 - shift)) & cellMask;
 
-  if (shift == 0 && f.width % 8 == 0) {
-    // Whole bytes need no latches: the planes that take the same bits (none,
-    // all, the glyph, its inverse) are written together under one map mask.
-    // The first group goes to all four planes under the map mask that is
-    // already set (between cells the bit mask is 0xFF and all planes are on);
-    // the other groups then correct their planes.
-    const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
-                               uint8_t(bg & ~fg)};
-    int written = 0;
-    for (int g = 0; g < 4; ++g) {
-      if (groups[g] == 0) continue;
-      if (written++ > 0) mapMask(groups[g]);
-      for (int k = 0; k < f.width / 8; ++k)
-        for (int r = 0; r < f.height; ++r) {
-          uint8_t bits = uint8_t(rows[r] >> (24 - 8 * k));
-          uint8_t value = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
-          egaWrite(uint16_t(base + k + r * kStride), value);
-        }
-    }
-    if (written > 1) mapMask(0x0F);
-    return;
-  }
-
-  // A cell that shares bytes with its neighbours: three latched passes.
   for (int k = 0; k < 3; ++k) {
     uint8_t mask = uint8_t(cellMask >> (24 - 8 * k));
     if (mask == 0) continue;
@@ -134,13 +156,16 @@ void RIPEMULATORCLASS::scrollWindow() {
     int32_t wholeFirst = leftMask == 0xFF ? firstByte : firstByte + 1;
     int32_t wholeLast = rightMask == 0xFF ? lastByte : lastByte - 1;
 
-    // Whole bytes: write mode 1 copies the four latches at once.
+    // Whole bytes: string moves in write mode 1 copy the four latches at
+    // once, the whole block in one move when the window spans the rows.
     graphicsRegister(GC_MODE, 1);
-    for (int32_t y = top; y + f.height <= bottom; ++y)
-      for (int32_t b = wholeFirst; b <= wholeLast; ++b) {
-        egaRead(uint16_t((y + f.height) * kStride + b));
-        egaWrite(uint16_t(y * kStride + b), 0);
-      }
+    int32_t rows = bottom - top + 1 - f.height;
+    if (wholeFirst == 0 && wholeLast == kStride - 1)
+      egaMove(uint16_t(top * kStride), uint16_t((top + f.height) * kStride), uint16_t(rows * kStride));
+    else if (wholeFirst <= wholeLast)
+      for (int32_t y = top; y + f.height <= bottom; ++y)
+        egaMove(uint16_t(y * kStride + wholeFirst), uint16_t((y + f.height) * kStride + wholeFirst),
+                uint16_t(wholeLast - wholeFirst + 1));
     graphicsRegister(GC_MODE, 0);
 
     // Partial bytes at the edges, plane by plane under the bit mask.
@@ -162,5 +187,5 @@ void RIPEMULATORCLASS::scrollWindow() {
     if (leftMask != 0xFF) edge(firstByte, leftMask);
     if (rightMask != 0xFF && lastByte != firstByte) edge(lastByte, rightMask);
   }
-  for (int16_t col = 0; col < winCols; ++col) drawCell(col, int16_t(winRows - 1), ' ');
+  drawCells(0, int16_t(winCols - 1), int16_t(winRows - 1), ' ');
 }

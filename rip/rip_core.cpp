@@ -100,14 +100,9 @@ void RIPEMULATORCLASS::keepGraphicsPosition() {
   savedY = int16_t(getY());
 }
 
-// RIP gives the user pattern's first pixel in the most significant bit; the
-// library takes it from bit 0.
-void RIPEMULATORCLASS::applyLineStyle() {
-  unsigned reversed = 0;
-  for (int i = 0; i < 16; ++i)
-    if (userPattern & (1u << i)) reversed |= 1u << (15 - i);
-  setLineStyle(lineStyle, reversed, thickness);
-}
+// The user pattern as RIPterm draws it: bit 0 is the line's first pixel, as
+// in the library.
+void RIPEMULATORCLASS::applyLineStyle() { setLineStyle(lineStyle, userPattern, thickness); }
 
 int16_t RIPEMULATORCLASS::keyReady() { return keyWrite != keyRead ? 1 : 0; }
 

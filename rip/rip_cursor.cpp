@@ -8,11 +8,13 @@ void RIPEMULATORCLASS::showCursor() {
   int w = cellWidth(), h = cellHeight();
   int x0 = w * curCol, x1 = x0 + w - 1, y = h * (curRow + 1) - 1;
   getImage(x0, y, x1, y, cursorSave, sizeof cursorSave);
-  setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
+  // The library's line style is the emulator's; a solid thin one needs no change.
+  bool solid = lineStyle == SOLID_LINE && thickness == NORM_WIDTH;
+  if (!solid) setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
   setColor(WHITE);
   line(x0, y, x1, y);
   setColor(drawColor);
-  applyLineStyle();
+  if (!solid) applyLineStyle();
   cursorShown = 1;
 }
 

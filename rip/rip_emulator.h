@@ -85,6 +85,11 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Text window (rip_text_window.cpp, rip_ansi.cpp, rip_cells.cpp, rip_cursor.cpp).
   void setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag, int16_t size);
   void drawCell(int16_t col, int16_t row, uint8_t c);
+  // Cells first to last of a row, all showing c, as drawCell draws each.
+  void drawCells(int16_t first, int16_t last, int16_t row, uint8_t c);
+  void drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg);
+  // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
+  bool cellDrawn(int16_t col, int16_t row) const;
   void showCursor();
   void hideCursor();
   void gotoCell(int16_t col, int16_t row);
@@ -115,6 +120,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Button drawing (rip_button.cpp).
   void drawButton(RIPBUTTON& b);
   void drawLabel(RIPBUTTON& b, int16_t dx);
+  void restoreDrawingState();
 
   // Command handlers, named by what they do; the table is in rip_parser.cpp.
   void cmdEndScene(const char*, int16_t);

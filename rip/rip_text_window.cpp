@@ -31,12 +31,21 @@ void RIPEMULATORCLASS::clearWindow() {
   textBg = 0;
   textFg = 7;
   for (int16_t row = 0; row < winRows; ++row)
-    for (int16_t col = 0; col < winCols; ++col) drawCell(col, row, ' ');
+    drawCells(0, int16_t(winCols - 1), row, ' ');
   gotoCell(0, 0);
 }
 
 void RIPEMULATORCLASS::printGlyph(uint8_t c) {
-  hideCursor();
+  // The cursor is the bottom row of this very cell when the library took
+  // the window as its viewport: a cell drawn whole covers it then, so its
+  // pixels need not be put back first.
+  int32_t w = cellWidth(), h = cellHeight();
+  bool windowIsViewport = winLeft >= 0 && winTop >= 0 && winLeft <= winRight && winTop <= winBottom &&
+                          w * (winRight + 1) <= getMaxX() + 1 && h * (winBottom + 1) <= getMaxY() + 1;
+  if (windowIsViewport && cellDrawn(curCol, curRow))
+    cursorShown = 0;
+  else
+    hideCursor();
   drawCell(curCol, curRow, c);
   curCol = int16_t(curCol + 1);
   if (wrap && curCol >= winCols) {

@@ -11,12 +11,14 @@
 #include "host/snapshot.h"
 #include "pc/devices.h"
 #include "pc/machine.h"
+#include "tools/rip_render.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: rezadi [MACHINE OPTION]... [CONFIG [LOCAL]]\n"
     "       rezadi --attach=PATH\n"
+    "       rezadi --rip-render=FILE.RIP --snapshot=OUT.png\n"
     "\n"
     "  --com1=EP ... --com4=EP   caller's line: stdio, fd:N, tcp:HOST:PORT,\n"
     "                            listen:HOST:PORT, serial:DEVICE, none\n"
@@ -39,6 +41,7 @@ struct Settings {
   std::string console;
   std::vector<std::string> speakers;
   std::vector<std::string> doorArgs;
+  std::string ripRender;  // a RIPscrip file to draw instead of running the door
 };
 
 bool yesNo(std::string_view option, const std::string& value) {
@@ -92,6 +95,8 @@ void parseMachineOption(const std::string& arg, Settings& s) {
     else throw host::UsageError("unknown multitasker: " + value);
   } else if (name == "--snapshot") {
     o.snapshotPath = value;
+  } else if (name == "--rip-render") {
+    s.ripRender = value;
   } else {
     throw host::UsageError("unknown option: " + name);
   }
@@ -130,6 +135,10 @@ int main(int argc, char** argv) {
     // The rest is the door's, even when empty: the door answers a missing
     // configuration path itself.
     for (; i < argc; ++i) s.doorArgs.push_back(argv[i]);
+    if (!s.ripRender.empty()) {
+      if (!s.doorArgs.empty()) throw host::UsageError("--rip-render takes no configuration file");
+      renderRipFile(s.ripRender, pc::options().snapshotPath);
+    }
 
     if (s.console.empty())
       s.console = isLocal(s) && host::controllingTerminalAvailable() ? "tty" : "none";

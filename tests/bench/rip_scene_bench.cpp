@@ -62,21 +62,26 @@ void BM_DoorButtons(benchmark::State& state) {
 }
 BENCHMARK(BM_DoorButtons)->Unit(benchmark::kMicrosecond);
 
-// Lines of 78 characters; rows lines from the top of the window, so with
-// more than 43 every further line scrolls the whole window.
-void BM_TextWindow(benchmark::State& state) {
+// Pages of lines of 78 characters from the top of the window: 40 lines fit
+// in its 43 rows; of 80, every line after the 43rd scrolls the whole window.
+void textWindowPage(benchmark::State& state, int lines) {
   RIPEMULATORCLASS& emu = emulator();
   feed(emu, "!|*\r\n");
   std::string line;
   for (int i = 0; i < 78; ++i) line += char('!' + 1 + i % 90);
   line += "\r\n";
   std::string page = "\x1b[H";
-  for (int64_t i = 0; i < state.range(0); ++i) page += line;
+  for (int i = 0; i < lines; ++i) page += line;
   for (auto _ : state)
     for (char c : page) emu.putChar(uint8_t(c));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
-BENCHMARK(BM_TextWindow)->Arg(40)->Arg(80);
+
+void BM_TextWindowWithoutScrolling(benchmark::State& state) { textWindowPage(state, 40); }
+BENCHMARK(BM_TextWindowWithoutScrolling);
+
+void BM_TextWindowScrolling(benchmark::State& state) { textWindowPage(state, 80); }
+BENCHMARK(BM_TextWindowScrolling);
 
 }  // namespace
 

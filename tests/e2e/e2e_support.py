@@ -124,15 +124,16 @@ def edit_lines(path, changes):
         f.write(b"\r\n".join(lines))
 
 
-def gap_door(root, driver=b"FOSSIL"):
-    """The example door's configuration for a remote GAP caller (DOOR.SYS)."""
-    edit_lines(os.path.join(root, "bbs", "door", "REZADI.CFG"), {0: b"GAP", 5: driver})
+def node1_file(root, name):
+    """A file of node 1's drop directory in the example tree (C:\\DOOR\\NODE1)."""
+    return os.path.join(root, "bbs", "door", "NODE1", name)
 
 
 def remote_caller_files(root, speed=38400, driver=b"FOSSIL"):
-    """A GAP door with DOOR.SYS putting the caller on COM1 at the given speed."""
-    gap_door(root, driver)
-    edit_lines(os.path.join(root, "bbs", "door", "DOOR.SYS"), {0: b"COM1:", 1: str(speed).encode()})
+    """The example's GAP door with DOOR.SYS putting the caller on COM1 at
+    the given speed, through the FOSSIL or the UART driver (line 6)."""
+    edit_lines(os.path.join(root, "bbs", "door", "REZADI.CFG"), {5: driver})
+    edit_lines(node1_file(root, "DOOR.SYS"), {0: b"COM1:", 1: str(speed).encode()})
 
 
 def listening_port(proc, timeout=10.0):
@@ -201,6 +202,36 @@ class Tmux:
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, env=self.env)
+
+
+def page_answered_from_the_console(tmux, chat=None):
+    """Telnet's screen in tmux session "caller" is at the title, the door's
+    console attached in session "sysop". The caller goes to the menu and
+    pages; the sysop answers with F10 (it takes effect at the menu's key
+    wait, once the page's tune is over); chat is (sysop's words, caller's
+    words) to exchange, if any; ESC ends the chat, back at the menu."""
+    tmux.keys("caller", "x")
+    tmux.wait_for("caller", "For Chat !")
+    tmux.keys("caller", "x")
+    # The menu's arrows are control bytes to a Unix terminal, which draws
+    # nothing for them.
+    menu = tmux.wait_for("caller", "Selection [── 1,2,3")
+    if "Page Sam Sysop Available!" not in menu:
+        raise AssertionError("the caller may not page:\n" + menu)
+    tmux.keys("caller", "2")
+    tmux.wait_for("caller", "like to do that?  (N/y)")
+    tmux.keys("caller", "y")
+    tmux.wait_for("caller", "Press the F10 key to drop to the chat mode.")
+    tmux.wait_for("sysop", "Paging Sam Sysop")
+    tmux.keys("sysop", "F10")
+    tmux.wait_for("caller", "[ Chat Mode ]", timeout=60)
+    if chat:
+        tmux.keys("sysop", chat[0])
+        tmux.wait_for("caller", chat[0])
+        tmux.keys("caller", chat[1])
+        tmux.wait_for("sysop", chat[1])
+    tmux.keys("sysop", "Escape")
+    tmux.wait_for("caller", "Selection [── 1,2,3")
 
 
 def tagged_env(tag):

@@ -171,8 +171,8 @@ class CallerLine(unittest.TestCase):
     def test_telnet_caller_on_listen(self):
         set_driver(self.root, b"0")
         door_dir = os.path.join(self.root, "bbs", "door")
-        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
-               "--com2=listen:127.0.0.1:0", "REZADI.CFG"]
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+               "--com1=listen:127.0.0.1:0", "REZADI.CFG"]
         self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         line = self.proc.stderr.readline().decode()
@@ -197,8 +197,8 @@ class CallerLine(unittest.TestCase):
         # The sysop gives COM1 telnet; the drop file names COM2, left at stdio.
         answer = bytes([IAC, DO, 1, IAC, DO, 3, IAC, DO, 0, IAC, WILL, 3, IAC, WILL, 0])
         door_dir = os.path.join(self.root, "bbs", "door")
-        e2e.edit_lines(os.path.join(door_dir, "REZADI.CFG"), {0: b"TRIBBS", 1: b"C:\\DOOR"})
-        e2e.edit_lines(os.path.join(door_dir, "TRIBBS.SYS"), {11: b"2"})
+        e2e.edit_lines(os.path.join(door_dir, "REZADI.CFG"), {0: b"TRIBBS"})
+        e2e.edit_lines(e2e.node1_file(self.root, "TRIBBS.SYS"), {11: b"2"})
         for driver in (b"FOSSIL", b"0"):
             for moment in ("before the greeting", "after the greeting", "at the title's prompt"):
                 with self.subTest(driver=driver, moment=moment):
@@ -240,8 +240,8 @@ class CallerLine(unittest.TestCase):
         os.close(slave)
         os.set_blocking(master, False)
         door_dir = os.path.join(self.root, "bbs", "door")
-        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none", "--com1=none",
-               "--com2=serial:" + device, "REZADI.CFG"]
+        cmd = [e2e.REZADI, "--drive=C:" + os.path.join(self.root, "bbs"), "--speaker=none",
+               "--com1=serial:" + device, "REZADI.CFG"]
         self.proc = subprocess.Popen(cmd, cwd=door_dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         seen = read_from_fd(master, TITLE)

@@ -1,4 +1,4 @@
-// A remote caller whose drop file says "no ANSI", for each of the seven BBS
+// A remote caller whose drop file says "no ANSI", for each of the eight BBS
 // types: nothing but plain text on either side, a form feed for every
 // clear, and the ASCII refusal after the user list, with exit code 0.
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ const Case kCases[] = {
     {"WWIV", "CHAIN.TXT", {{21, "1"}, {14, "0"}}, {}},
     {"TRIBBS", "TRIBBS.SYS", {{12, "1"}, {6, "N"}}, {}},
     {"PCB", "PCBOARD.SYS", {}, {{125, '1'}, {11, 'N'}}},
+    {"DOOR32", "DOOR32.SYS", {{1, "2"}, {10, "0"}}, {}},
 };
 
 class PlainCaller : public ::testing::TestWithParam<Case> {};
@@ -54,11 +55,11 @@ TEST_P(PlainCaller, GetsPlainTextAndTheAsciiRefusal) {
   }
   door.config.bbsType = c.type;
   door.config.dropDir = "C:\\DROP";
-  std::string drop = readFile(kExample / "door" / c.file);
+  std::string drop = readFile(kExample / "door" / "NODE1" / c.file);
   if (!c.lines.empty()) drop = dropfile_test::editLines(drop, c.lines);
   for (auto [offset, byte] : c.bytes) drop[size_t(offset)] = byte;
   door.files[std::string("DROP/") + c.file] = drop;
-  if (std::string(c.type) == "PCB") door.files["DROP/USERS"] = readFile(kExample / "door" / "USERS");
+  if (std::string(c.type) == "PCB") door.files["DROP/USERS"] = readFile(kExample / "door" / "NODE1" / "USERS");
   door.args = {"REZADI.CFG"};
   // A key every ten seconds answers each screen's key wait on the way.
   door.script = [](sim::Machine& m) {

@@ -1,4 +1,4 @@
-// The six text drop-file readers over their fixtures.
+// The seven text drop-file readers over their fixtures.
 #include <gtest/gtest.h>
 
 #include "door/dropfiles.h"
@@ -23,6 +23,7 @@ const Reader kSfdoors{"SFDOORS.DAT", readSfdoors, {"JOHN SMITH", "JOHN SMITH", "
 const Reader kChainTxt{"CHAIN.TXT", readChainTxt, {"JOHN SMITH", "Smitty", "", "", 1, 80, 45, 1, 0, 19200, 1}};
 const Reader kTribbsSys{"TRIBBS.SYS", readTribbsSys,
                         {"JOHN SMITH", "Smitty", "", "217-555-1234", 1, 10, 50, 1, 1, 28800, 2}};
+const Reader kDoor32Sys{"DOOR32.SYS", readDoor32Sys, {"JOHN SMITH", "Smitty", "", "", 1, 100, 45, 3, 0, 38400, 1}};
 
 struct Case {
   const char* name;
@@ -73,6 +74,23 @@ const Case kCases[] = {
     {"TribbsSysFixture", &kTribbsSys, {}, [](Fields&) {}},
     {"TribbsSysNoErrorCorrection", &kTribbsSys, {{16, "N"}}, [](Fields& f) { f.errorCorrecting = 0; }},
     {"TribbsSysLowerYIsPlain", &kTribbsSys, {{6, "y"}}, [](Fields& f) { f.ansi = 0; }},
+    {"Door32SysFixture", &kDoor32Sys, {}, [](Fields&) {}},
+    {"Door32SysLocal", &kDoor32Sys, {{1, "0"}}, [](Fields& f) { f.comPort = 0, f.baudRate = 0; }},
+    {"Door32SysSerial", &kDoor32Sys, {{1, "1"}}, [](Fields&) {}},
+    {"Door32SysOtherLineIsRemote", &kDoor32Sys, {{1, "3"}}, [](Fields&) {}},
+    {"Door32SysTextCommTypeIsLocal", &kDoor32Sys, {{1, "telnet"}}, [](Fields& f) { f.comPort = 0, f.baudRate = 0; }},
+    {"Door32SysHandleNotUsed", &kDoor32Sys, {{2, "not a handle"}}, [](Fields&) {}},
+    {"Door32SysSpeed", &kDoor32Sys, {{3, "115200"}}, [](Fields& f) { f.baudRate = 115200; }},
+    {"Door32SysNoSpeedOnALine", &kDoor32Sys, {{3, "0"}}, [](Fields& f) { f.baudRate = 38400; }},
+    {"Door32SysLocalIgnoresSpeed", &kDoor32Sys, {{1, "0"}, {3, "57600"}},
+     [](Fields& f) { f.comPort = 0, f.baudRate = 0; }},
+    {"Door32SysLongHandleNameCut", &kDoor32Sys, {{7, k81}}, [](Fields& f) { f.alias = k81.substr(0, 80); }},
+    {"Door32SysAscii", &kDoor32Sys, {{10, "0"}}, [](Fields& f) { f.ansi = 0; }},
+    {"Door32SysAvatarTakesAnsi", &kDoor32Sys, {{10, "2"}}, [](Fields&) {}},
+    {"Door32SysRipTakesAnsi", &kDoor32Sys, {{10, "3"}}, [](Fields&) {}},
+    {"Door32SysMaxGraphicsTakesAnsi", &kDoor32Sys, {{10, "4"}}, [](Fields&) {}},
+    {"Door32SysUnknownEmulationIsPlain", &kDoor32Sys, {{10, "5"}}, [](Fields& f) { f.ansi = 0; }},
+    {"Door32SysNegativeTime", &kDoor32Sys, {{9, "-5"}}, [](Fields& f) { f.timeLimit = -5; }},
 };
 
 class TextReader : public DropFileTest, public ::testing::WithParamInterface<Case> {};
@@ -108,7 +126,7 @@ TEST_F(DropFileTest, LowerCaseHostNameIsFound) {
   EXPECT_STREQ(session.userName, "JOHN SMITH");
 }
 
-const Reader* const kReaders[] = {&kDoorSys, &kDorinfo, &kCallinfo, &kSfdoors, &kChainTxt, &kTribbsSys};
+const Reader* const kReaders[] = {&kDoorSys, &kDorinfo, &kCallinfo, &kSfdoors, &kChainTxt, &kTribbsSys, &kDoor32Sys};
 
 TEST_F(DropFileTest, MissingFileNamesItsFullPath) {
   for (const Reader* r : kReaders) {
@@ -126,7 +144,8 @@ TEST_F(DropFileTest, DirectoryInPlaceOfFileCannotBeOpened) {
 // Each reader needs every line up to its last one: one line fewer is fatal.
 TEST_F(DropFileTest, ShortFileEndsWithReadingError) {
   const std::pair<const Reader*, int> lastLines[] = {{&kDoorSys, 36}, {&kDorinfo, 12}, {&kCallinfo, 35},
-                                                     {&kSfdoors, 24}, {&kChainTxt, 21}, {&kTribbsSys, 19}};
+                                                     {&kSfdoors, 24}, {&kChainTxt, 21}, {&kTribbsSys, 19},
+                                                     {&kDoor32Sys, 11}};
   for (auto [r, last] : lastLines) {
     newDropDir();
     writeFile(r->file, editLines(readFixture(r->file), {}, last - 1));

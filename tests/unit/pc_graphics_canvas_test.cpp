@@ -1,7 +1,10 @@
 // Viewport, clipping, lines, styles, bars and palette on small frame buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +60,91 @@ TEST(GraphicsCanvas, LinesAreSteppedFromTheEndWithTheSmallerY) {
   c.line(7, 3, 3, 3);  // level: the pattern starts at the first end point
   EXPECT_EQ(c.getPixel(7, 3), 15);
   EXPECT_EQ(c.getPixel(3, 3), 0);
+}
+
+// The sunbursts of RIPterm 1.54 pin where a pattern starts: the dotted line
+// (178,50)-(203,50) is lit at its 3rd, 4th, 7th, 8th... pixels from its first
+// point, the line (170,34)-(184,14) from its upper end, and each of the three
+// lines of a thick one repeats the pattern in step.
+TEST(GraphicsCanvas, ThickStyledLinesRepeatThePatternOnEveryLineInStep) {
+  pc::Canvas c(12, 20);
+  c.setLineStyle(DOTTED_LINE, 0, THICK_WIDTH);
+  c.line(7, 16, 5, 2);  // upwards, mostly vertical: neighbours left and right
+  for (int y = 2; y <= 16; ++y) {
+    std::string r = row(c, y);
+    bool lit = ((y - 2) & 2) != 0;
+    EXPECT_EQ(std::count(r.begin(), r.end(), 'F'), lit ? 3 : 0) << y;
+  }
+}
+
+// Integer stepping draws the pixels of the rounding formula it replaced, in
+// every direction and for the pieces of lines that clipping leaves, however
+// far off the screen they start.
+TEST(GraphicsCanvas, LineSteppingMatchesTheRoundingFormula) {
+  std::mt19937 random(19);
+  auto coordinate = [&](int spread) { return int(random() % (2 * spread + 1)) - spread; };
+  const pc::LineBox box{3, 2, 36, 27};
+  for (int n = 0; n < 3000; ++n) {
+    int spread = n % 10 == 0 ? INT_MAX / 2 : n % 3 == 0 ? 400 : 40;
+    int x0 = coordinate(spread) + 20, y0 = coordinate(spread) + 15;
+    int x1 = coordinate(spread) + 20, y1 = coordinate(spread) + 15;
+    unsigned pattern = random() & 0xFFFF;
+    pc::Canvas stepped(40, 30), formula(40, 30);
+    stepped.setViewport(3, 2, 36, 27, true);
+    stepped.setLineStyle(USERBIT_LINE, pattern, NORM_WIDTH);
+    stepped.line(x0 - 3, y0 - 2, x1 - 3, y1 - 2);
+    // Step i of the major axis, from the end with the smaller y, has the
+    // minor offset (2 i minor + major) / (2 major), rounded down.
+    int64_t ax = x0, ay = y0, bx = x1, by = y1;
+    if (pc::clipLine(ax, ay, bx, by, box)) {
+      if (by < ay) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+      }
+      int64_t dx = std::llabs(bx - ax), dy = by - ay, sx = bx < ax ? -1 : 1;
+      bool xMajor = dx >= dy;
+      int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+      for (int64_t i = 0; i <= major; ++i) {
+        if (!((pattern >> (i & 15)) & 1)) continue;
+        int64_t m = major ? int64_t((__int128(2) * i * minor + major) / (__int128(2) * major)) : 0;
+        int64_t x = xMajor ? ax + sx * i : ax + sx * m, y = xMajor ? ay + m : ay + i;
+        formula.putPixel(int(x), int(y), 15);
+      }
+    }
+    ASSERT_EQ(snapshot(stepped), snapshot(formula))
+        << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") pattern " << pattern;
+  }
+}
+
+// RIPterm 1.54 cuts a line at the viewport before stepping it, each outside
+// end moved onto the edge it crosses, the new coordinate counted from that
+// end and rounded towards zero. v_VIEW's polygon edge (324,190)-(360,233), cut
+// at the bottom row 216, ends at (346,216) and so is lit at (338,206), where
+// the whole line would have been at 337; its edge (360,233)-(305,207) ends at
+// (325,216).
+TEST(GraphicsCanvas, LinesAreCutAtTheViewportBeforeTheyAreStepped) {
+  struct Case {
+    int64_t x0, y0, x1, y1, cx0, cy0, cx1, cy1;
+  } cases[] = {
+      {324, 190, 360, 233, 324, 190, 346, 216},
+      {360, 233, 305, 207, 325, 216, 305, 207},
+      {300, 100, 500, 100, 300, 100, 468, 100},  // level: only x moves
+      {300, 10, 300, 300, 300, 36, 300, 216},
+  };
+  const pc::LineBox box{288, 36, 468, 216};
+  for (const Case& k : cases) {
+    int64_t x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
+    ASSERT_TRUE(pc::clipLine(x0, y0, x1, y1, box));
+    EXPECT_EQ(std::vector<int64_t>({x0, y0, x1, y1}),
+              std::vector<int64_t>({k.cx0, k.cy0, k.cx1, k.cy1}));
+  }
+  int64_t x0 = 0, y0 = 0, x1 = 100, y1 = 20;
+  EXPECT_FALSE(pc::clipLine(x0, y0, x1, y1, box));  // passes above it
+  pc::Canvas c(640, 350);
+  c.setViewport(288, 36, 468, 216, true);
+  c.line(324 - 288, 190 - 36, 360 - 288, 233 - 36);
+  EXPECT_EQ(c.getPixel(338 - 288, 206 - 36), 15);
+  EXPECT_EQ(c.getPixel(337 - 288, 206 - 36), 0);
 }
 
 TEST(GraphicsCanvas, RefusedLineStylesKeepTheOldOne) {

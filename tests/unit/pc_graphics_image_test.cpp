@@ -68,26 +68,35 @@ TEST(GraphicsImage, LayoutIsTheHeaderThenPlaneThreeFirst) {
 
 TEST(GraphicsImage, RoundTripsThroughGetAndPutInEveryMode) {
   pc::Canvas source = gradient(24, 10);
-  std::vector<uint8_t> image = grab(source, 3, 2, 19, 8);  // 17 wide: a partial byte
-  for (int mode : {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT}) {
-    pc::Canvas c(24, 10);
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 24; ++x) c.putPixel(x, y, (5 * x + y) % 16);
-    pc::Canvas before = c;
-    c.putImage(2, 1, image.data(), image.size(), mode);
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 24; ++x) {
-        int old = before.getPixel(x, y);
-        bool inside = x >= 2 && x < 19 && y >= 1 && y < 8;
-        int s = source.getPixel(x + 1, y + 1);
-        int want = !inside            ? old
-                   : mode == COPY_PUT ? s
-                   : mode == XOR_PUT  ? (old ^ s)
-                   : mode == OR_PUT   ? (old | s)
-                   : mode == AND_PUT  ? (old & s)
-                                      : (~s & 15);
-        ASSERT_EQ(c.getPixel(x, y), want) << "mode " << mode << " at " << x << "," << y;
-      }
+  // Widths with partial bytes, whole bytes at other offsets, puts clipped at
+  // the left and the top.
+  struct Case {
+    int left, top, right, bottom, x, y;
+  } cases[] = {{3, 2, 19, 8, 2, 1}, {0, 0, 23, 9, 0, 0}, {1, 1, 16, 7, -3, 2}, {8, 3, 15, 9, 9, -2}};
+  for (const Case& k : cases) {
+    std::vector<uint8_t> image = grab(source, k.left, k.top, k.right, k.bottom);
+    int w = k.right - k.left + 1, h = k.bottom - k.top + 1;
+    for (int mode : {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT}) {
+      pc::Canvas c(24, 10);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x) c.putPixel(x, y, (5 * x + y) % 16);
+      pc::Canvas before = c;
+      c.putImage(k.x, k.y, image.data(), image.size(), mode);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x) {
+          int old = before.getPixel(x, y);
+          bool inside = x >= k.x && x < k.x + w && y >= k.y && y < k.y + h;
+          int s = source.getPixel(x - k.x + k.left, y - k.y + k.top);
+          int want = !inside            ? old
+                     : mode == COPY_PUT ? s
+                     : mode == XOR_PUT  ? (old ^ s)
+                     : mode == OR_PUT   ? (old | s)
+                     : mode == AND_PUT  ? (old & s)
+                                        : (~s & 15);
+          ASSERT_EQ(c.getPixel(x, y), want) << "case " << k.left << "," << k.x << " mode " << mode << " at "
+                                            << x << "," << y;
+        }
+    }
   }
 }
 

@@ -74,14 +74,11 @@ TEST_F(RipDrawTest, CommandsMatchTheLibrary) {
          c.setLineStyle(DASHED_LINE, 0, THICK_WIDTH);
          c.line(10, 10, 180, 180);
        }},
-      // The user pattern's first pixel is its most significant bit.
+      // The user pattern's first pixel is bit 0: RIPterm 1.54 draws pattern
+      // 0001h as dots on the 1st and 17th pixels of a line.
       {"user line", "!|=04" "1BK0" "01|L0A0A5050",
        [](pc::Canvas& c) {
-         unsigned pattern = unsigned(n("1BK0"));  // 0xF0C0
-         unsigned reversed = 0;
-         for (int i = 0; i < 16; ++i)
-           if (pattern & (1u << i)) reversed |= 1u << (15 - i);
-         c.setLineStyle(USERBIT_LINE, reversed, NORM_WIDTH);
+         c.setLineStyle(USERBIT_LINE, 0xF0C0, NORM_WIDTH);
          c.line(10, 10, 180, 180);
        }},
       {"refused line style", "!|=09000001|=03000003|=05000001|L0A0A5050",

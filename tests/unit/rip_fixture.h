@@ -114,9 +114,11 @@ inline std::string b36(int value, int n = 2) {
 struct Style {
   int width = 0, height = 0, orient = 2, flags = 0, bevel = 0, label = 15, shadow = 0, bright = 15,
       dark = 8, surface = 7, group = 0, flags2 = 0, underline = 14, corner = 0;
+  // Added to the flags: the plain face (256) unless a test asks for none (0).
+  int face = 256;
   // The "1B" command.
   std::string command() const {
-    return "1B" + b36(width) + b36(height) + b36(orient) + b36(flags, 4) + b36(bevel) + b36(label) +
+    return "1B" + b36(width) + b36(height) + b36(orient) + b36(flags | face, 4) + b36(bevel) + b36(label) +
            b36(shadow) + b36(bright) + b36(dark) + b36(surface) + b36(group) + b36(flags2) +
            b36(underline) + b36(corner) + "000000";
   }

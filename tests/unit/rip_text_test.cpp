@@ -213,6 +213,43 @@ TEST_F(RipTextTest, SevenPixelCellsLeaveTheirNeighbours) {
   }
 }
 
+// A scroll moves the window's pixels up a cell row, exactly within its
+// columns, blanks the last row, and leaves the display's registers as they
+// were: 8-pixel cells over the whole width, then 7-pixel cells whose window
+// begins and ends inside a byte.
+TEST_F(RipTextTest, ScrollMovesTheWindowsPixelsAndLeavesTheRegisters) {
+  struct Case {
+    const char* window;
+    int left, top, right, bottom, h;
+  } cases[] = {{"w0005270B10", 0, 40, 639, 95, 8}, {"w03020F0611", 21, 16, 111, 55, 8}};
+  for (const Case& k : cases) {
+    rip("!|*");
+    // Lines of 64 pixels, each row's in other colours.
+    auto tile = [](int x, int y) { return ((x - x % 64) / 7 + y * 3) % 15 + 1; };
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 640; x += 64)
+        rip("!|c" + riptest::b36(tile(x, y)) + "|L" + riptest::b36(x) + riptest::b36(y) + riptest::b36(x + 63) +
+            riptest::b36(y));
+    rip("!|" + std::string(k.window));
+    feed("\x1b[99;1H\n");  // a line feed on the last row
+    RipTestAccess st = state();
+    int cursorY = k.bottom, cursorX0 = k.left, cursorX1 = k.left + st.cellWidth() - 1;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 640; ++x) {
+        bool inside = x >= k.left && x <= k.right && y >= k.top && y <= k.bottom;
+        int want = !inside ? tile(x, y) : y + k.h <= k.bottom ? tile(x, y + k.h) : 0;
+        if (y == cursorY && x >= cursorX0 && x <= cursorX1) want = 15;
+        ASSERT_EQ(pixel(x, y), want) << k.window << " at " << x << "," << y;
+      }
+    outportb(0x3C4, 2);
+    EXPECT_EQ(inportb(0x3C5), 0x0F);
+    for (auto [index, value] : {std::pair{5, 0}, {8, 0xFF}, {4, 0}}) {
+      outportb(0x3CE, uint8_t(index));
+      EXPECT_EQ(inportb(0x3CF), value) << index;
+    }
+  }
+}
+
 TEST_F(RipTextTest, NoWrapLetsTheCursorLeave) {
   rip("!|w0000040100");
   feed("abcdefg");
