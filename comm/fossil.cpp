@@ -1,7 +1,7 @@
 // The FOSSIL driver's calls, through interrupt 14h with DX = comPort - 1.
 #include "comm/fossil.h"
 
-#include "door/session.h"
+#include "comm/comm.h"
 #include "pc/dos.h"
 
 namespace {
@@ -26,7 +26,7 @@ REGS fossilCall(uint8_t function, uint8_t al, uint16_t bx) {
   in.h.ah = function;
   in.h.al = al;
   in.x.bx = bx;
-  in.x.dx = uint16_t(session.comPort - 1);
+  in.x.dx = uint16_t(comSettings.comPort - 1);
   int86(0x14, &in, &out);
   return out;
 }

@@ -2,26 +2,27 @@
 // own UART driver by useFossil, and answers for a local caller at speed 0.
 #include "comm/comm.h"
 #include "comm/fossil.h"
-#include "door/session.h"
 #include "pc/dos.h"
+
+ComSettings comSettings;
 
 namespace {
 
 int16_t portOpen = 0;
 
-bool local() { return session.baudRate == 0; }
+bool local() { return comSettings.baudRate == 0; }
 
 }  // namespace
 
 int16_t comDetectFossil() {
   INTVECT handler = getvect(0x14);
-  session.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == 0x1954 ? 1 : 0;
-  return session.useFossil;
+  comSettings.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == 0x1954 ? 1 : 0;
+  return comSettings.useFossil;
 }
 
 void comOpen(int16_t port) {
   if (portOpen || port < 1 || port > 4) return;
-  if (session.useFossil) {
+  if (comSettings.useFossil) {
     fossilCall(0x04, 0, 0);
     fossilCall(0x0F, 3);
   } else {
@@ -33,7 +34,7 @@ void comOpen(int16_t port) {
 void comClose() {
   if (!portOpen) return;
   portOpen = 0;
-  if (session.useFossil) fossilCall(0x05);
+  if (comSettings.useFossil) fossilCall(0x05);
   else uartClose();
 }
 
@@ -45,7 +46,7 @@ void comSetLine(int32_t speed, int16_t dataBits, int16_t parity, int16_t stopBit
 
 void comSetSpeed(int32_t speed) {
   if (speed == 0) return;
-  if (session.useFossil) {
+  if (comSettings.useFossil) {
     int16_t code = fossilSpeedCode(speed);
     if (code >= 0) fossilCall(0x00, uint8_t(code));
   } else {
@@ -55,12 +56,12 @@ void comSetSpeed(int32_t speed) {
 
 void comSetFormat(int16_t dataBits, int16_t parity, int16_t stopBits) {
   // The FOSSIL speed codes already carry 8 data bits, no parity, 1 stop bit.
-  if (!session.useFossil) uartSetFormat(dataBits, parity, stopBits);
+  if (!comSettings.useFossil) uartSetFormat(dataBits, parity, stopBits);
 }
 
 void comSendChar(uint8_t c) {
   if (local()) return;
-  if (session.useFossil) fossilCall(0x01, c);
+  if (comSettings.useFossil) fossilCall(0x01, c);
   else uartSendChar(c);
 }
 
@@ -70,19 +71,19 @@ void comSendString(const char* text) {
 
 int16_t comReadChar() {
   if (local()) return 0;
-  if (!session.useFossil) return uartReadChar();
+  if (!comSettings.useFossil) return uartReadChar();
   REGS r = fossilCall(0x02);
   return (r.h.ah & 0x80) ? 0 : r.h.al;
 }
 
 int16_t comCharReady() {
   if (local()) return 0;
-  if (!session.useFossil) return uartCharReady();
+  if (!comSettings.useFossil) return uartCharReady();
   return (fossilCall(0x03).h.ah & 0x01) ? 1 : 0;
 }
 
 int16_t comCarrier() {
   if (local()) return 1;
-  if (!session.useFossil) return uartCarrier();
+  if (!comSettings.useFossil) return uartCarrier();
   return (fossilCall(0x03).h.al & 0x80) ? 1 : 0;
 }

@@ -1,7 +1,6 @@
 // The direct UART driver: a receive interrupt filling a 1024-byte ring, and
 // polled transmission with CTS and XON/XOFF flow control always on.
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/dos.h"
 
 namespace {
@@ -36,8 +35,8 @@ uint16_t ticks() { return peek(0x40, 0x6C); }
 }  // namespace
 
 void uartOpen(int16_t port) {
-  int16_t irq = session.irq != 0 ? session.irq : portTable[port].irq;
-  slave = session.irq > 7;
+  int16_t irq = comSettings.irq != 0 ? comSettings.irq : portTable[port].irq;
+  slave = comSettings.irq > 7;
   picBase = slave ? 0xA0 : 0x20;
   basePort = portTable[port].base;
   vectorNumber = int16_t(irq < 8 ? irq + 8 : irq + 0x68);

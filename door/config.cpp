@@ -66,7 +66,8 @@ void readConfig() {
 
   const char* line = readLine(configFile);
   if (std::strcmp(line, "FOSSIL") == 0) {
-    if (!comDetectFossil()) startupFatal("ERROR: FOSSIL driver not present!");
+    session.useFossil = comDetectFossil();
+    if (!session.useFossil) startupFatal("ERROR: FOSSIL driver not present!");
   } else {
     int32_t irq = lineNumber(line);
     if (irq < 0 || irq > 15) startupFatal("ERROR: Invalid Nonstandard IRQ!");

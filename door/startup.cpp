@@ -39,6 +39,7 @@ void startDoor(int argc, char** argv) {
   scrInit();
   readConfig();
   cutFirstName();
+  comSettings = {session.comPort, session.irq, session.useFossil, session.baudRate};
   comOpen(session.comPort);
   comSetLine(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   rtAtExit(shutdownDoor);

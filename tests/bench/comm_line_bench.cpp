@@ -16,13 +16,10 @@
 #include <vector>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "host/host.h"
 #include "pc/devices.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -56,8 +53,8 @@ void boot() {
   pc::boot();
   pc::bootUart();
   pc::bootFossil();
-  session.baudRate = 38400;
-  session.comPort = 1;
+  comSettings.baudRate = 38400;
+  comSettings.comPort = 1;
   std::thread([] {
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -78,7 +75,7 @@ std::string ansiFile() {
 
 void sendThrough(benchmark::State& state, int16_t fossil) {
   boot();
-  session.useFossil = fossil;
+  comSettings.useFossil = fossil;
   comOpen(1);
   comSetLine(38400, 8, 0, 1);
   std::string file = ansiFile();
@@ -100,7 +97,7 @@ void BM_FossilToSocket(benchmark::State& state) { sendThrough(state, 1); }
 // byte, as the menu's echo does.
 void BM_EchoRoundTrip(benchmark::State& state) {
   boot();
-  session.useFossil = 0;
+  comSettings.useFossil = 0;
   comOpen(1);
   comSetLine(38400, 8, 0, 1);
   std::atomic<bool> stop{false};
