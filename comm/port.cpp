@@ -1,22 +1,49 @@
 // The port layer: every com operation picks the FOSSIL driver or the door's
 // own UART driver by useFossil, and answers for a local caller at speed 0.
 #include "comm/comm.h"
-#include "comm/fossil.h"
 #include "pc/dos.h"
+#include "pc/runtime.h"
 
 ComSettings comSettings;
 
 namespace {
 
+// FOSSIL function 00h's codes, each with 8 data bits, no parity, 1 stop bit.
+struct SpeedCode {
+  int32_t speed;
+  uint8_t code;
+};
+const SpeedCode kSpeedCodes[] = {{300, 0x43},  {1200, 0x83},  {2400, 0xA3}, {4800, 0xC3},
+                                 {9600, 0xE3}, {19200, 0x03}, {38400, 0x23}};
+
+constexpr uint16_t kFossilSignature = 0x1954;
+
 int16_t portOpen = 0;
 
 bool local() { return comSettings.baudRate == 0; }
 
+// One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1.
+REGS fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
+  REGS in{}, out{};
+  in.h.ah = function;
+  in.h.al = al;
+  in.x.bx = bx;
+  in.x.dx = uint16_t(comSettings.comPort - 1);
+  int86(0x14, &in, &out);
+  return out;
+}
+
 }  // namespace
+
+int16_t fossilSpeedCode(int32_t speed) {
+  for (const SpeedCode& s : kSpeedCodes)
+    if (s.speed == speed) return s.code;
+  return -1;
+}
 
 int16_t comDetectFossil() {
   INTVECT handler = getvect(0x14);
-  comSettings.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == 0x1954 ? 1 : 0;
+  comSettings.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == kFossilSignature ? 1 : 0;
   return comSettings.useFossil;
 }
 
@@ -86,4 +113,13 @@ int16_t comCarrier() {
   if (local()) return 1;
   if (!comSettings.useFossil) return uartCarrier();
   return (fossilCall(0x03).h.al & 0x80) ? 1 : 0;
+}
+
+int16_t comWaitChar(int16_t seconds) {
+  uint32_t start = rtClockMs();
+  do {
+    if (!comCarrier()) rtExit(0);
+    if (comCharReady()) return comReadChar();
+  } while ((rtClockMs() - start) / 1000 < uint32_t(seconds));
+  return -1;
 }
