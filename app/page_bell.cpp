@@ -134,7 +134,7 @@ void enterMainDir() { changeTo(mainDir); }
 void checkPageBell() {
   if (!pathExists("NODE.DAT")) showNodeDatMissing();
   // An empty node directory would put the node's files at a drive's root.
-  if (!nodeDir[0]) dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
+  if (!nodeDir[0]) sharedFiles.dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
   sysdat2.open();
   sysdat2.checkCount(1);
   sysdat2.read(1);

@@ -62,6 +62,6 @@ DOSFILE* openMessageText(uint16_t area, const char* extension) {
   joinPath(path, mainDir, name);
   DOSFILE* stream = *path ? openShared(path, "r+b", SH_DENYNO) : nullptr;
   if (!stream && *path && !pathExists(path)) stream = openShared(path, "w+b", SH_DENYNO);
-  if (!stream) dataFileError("Unable to open: %s", path);
+  if (!stream) sharedFiles.dataFileError("Unable to open: %s", path);
   return stream;
 }

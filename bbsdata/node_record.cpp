@@ -14,9 +14,9 @@ namespace {
 uint16_t takeNodeNumber(uint16_t chosen) {
   if (!sysdat1.open()) return 0;
   sysdat1.checkCount(1);
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (!sysdat1.read(1)) {
-    keepLock = 0;
+    sharedFiles.keepLock = 0;
     sysdat1.close();
     return 0;
   }
@@ -31,7 +31,7 @@ uint16_t takeNodeNumber(uint16_t chosen) {
   clearSysdat1Reserved(sysdat1.data);
   // The write also gives up the lock the read kept.
   int written = sysdat1.write(1);
-  keepLock = 0;
+  sharedFiles.keepLock = 0;
   sysdat1.close();
   return written ? number : 0;
 }

@@ -15,9 +15,9 @@ enum class Update { started, skipped, failed };
 template <typename T>
 Update startUpdate(DATAFILE<T>& file, int32_t n) {
   if (n < 1 || n > file.count()) return Update::skipped;
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (file.read(n)) return Update::started;
-  keepLock = 0;  // the read took no lock to hand on
+  sharedFiles.keepLock = 0;  // the read took no lock to hand on
   return Update::failed;
 }
 

@@ -109,9 +109,9 @@ int pageBellCommand(int argc, char** argv) {
   nodeDat.open();
   nodeDat.checkCount(1);
   // One locked read-modify-write, so a change made meanwhile by the BBS is kept.
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (!nodeDat.read(1)) {
-    keepLock = 0;
+    sharedFiles.keepLock = 0;
     nodeDat.close();
     return fail("cannot read NODE.DAT in %s", nodeDir);
   }

@@ -63,7 +63,7 @@ std::vector<pid_t> startReaders(int count) {
 void BM_LockedRead(benchmark::State& state) {
   setUp();
   int others = int(state.range(0));
-  retryWaitMs = uint16_t(state.range(1));
+  sharedFiles.retryWaitMs = uint16_t(state.range(1));
   auto readers = startReaders(others);
   nodeDat.open();
   int64_t failed = 0;
@@ -74,7 +74,7 @@ void BM_LockedRead(benchmark::State& state) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  retryWaitMs = 1000;
+  sharedFiles.retryWaitMs = 1000;
   state.SetItemsProcessed(state.iterations());
   state.counters["failed"] = double(failed);
 }

@@ -21,7 +21,7 @@ const sim::Machine& machine() {
     sim::Machine booted = sim::bootMachine();
     std::filesystem::create_directory(std::filesystem::path(booted.cDrive) / "NODE");
     std::strcpy(nodeDir, "C:\\NODE");
-    dataFileError = ignoreReport;
+    sharedFiles.dataFileError = ignoreReport;
     detectShare();
     return booted;
   }();

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file += std::string(cut, 'c');
   bbsdata_fuzz::writeFile("MWORK/M0001.HDR", file);
   std::strcpy(mainDir, "C:\\TRIBBS");
-  shareLoaded = cut & 1;
+  sharedFiles.shareLoaded = cut & 1;
   msgHdr.open(1);
   uint32_t m = headers.empty() ? 0 : headers[cut % headers.size()].match;
   // Around the numbers of up to eight headers spread over the file, and the

@@ -39,7 +39,7 @@ void readLikeTheDoor(FILE_CLASS& file, const std::string& bytes) {
 void switchPageBell(const std::string& before) {
   if (before.size() < sizeof(NODEDATA)) return;
   nodeDat.open();
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (!nodeDat.read(1)) broken("a complete NODE.DAT reads");
   bool on = !nodeFlag(nodeDat.data, pageBell);
   setNodeFlag(nodeDat.data, pageBell, on);
@@ -97,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bbsdata_fuzz::writeFile("NODE1/NODE.DAT", node);
   std::strcpy(mainDir, "C:\\TRIBBS");
   std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
-  shareLoaded = chosen & 1;  // with and without SHARE
+  sharedFiles.shareLoaded = chosen & 1;  // with and without SHARE
 
   readLikeTheDoor(sysdat2, node2);
   readLikeTheDoor(nodeDat, node);
   readLikeTheDoor(sysdat1, system);
   switchPageBell(node);
   createNode(system, chosen & 0x8000 ? uint16_t(chosen & 0x7FFF) : 0);
-  if (keepLock) broken("no lock is left kept");
+  if (sharedFiles.keepLock) broken("no lock is left kept");
   return 0;
 }

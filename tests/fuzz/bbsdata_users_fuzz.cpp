@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t longest[] = {kIndexBytes + 7, kIndexBytes + 7, 8 * 1024 + 7, 400, 40, 4 * 1024 + 7};
   for (int i = 0; i < 6; ++i) in.shape(longest[i]).writeTo(bbsdata_fuzz::tree() / files[i]);
   std::strcpy(mainDir, "C:\\TRIBBS");
-  shareLoaded = choices & 1;
+  sharedFiles.shareLoaded = choices & 1;
   // What openBbsData opens and counts, each run afresh.
   mconfDat.open();
   confCount = uint16_t(mconfDat.count());
@@ -205,6 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkMessage(sender, addressee, uint16_t(confCount ? 1 + (choices >> 17) % confCount : 1));
   const std::string& victim = names[(choices >> 20) % names.size()];
   checkChanges(choices & 2 ? aliasIdx : usersIdx, choices & 2 ? files[1] : files[0], victim, renamed);
-  if (keepLock) broken("no lock is left kept");
+  if (sharedFiles.keepLock) broken("no lock is left kept");
   return 0;
 }

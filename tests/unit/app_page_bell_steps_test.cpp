@@ -67,7 +67,7 @@ TEST_F(PageBellSteps, TheCheckRunsInTheMainDirectoryAndComesBack) {
   EXPECT_EQ(pageBellOn, 0);
   EXPECT_EQ(nodeIdShown(), 1);
   EXPECT_STREQ(mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
-  EXPECT_EQ(shareLoaded, 1);
+  EXPECT_EQ(sharedFiles.shareLoaded, 1);
   EXPECT_TRUE(usersDat.isOpen);
   restoreDir();
   EXPECT_EQ(cwd(), "C:\\DOOR");

@@ -31,7 +31,7 @@ class DataFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { machine = sim::bootMachine(); }
   void SetUp() override {
-    dataFileError = recordReport;
+    sharedFiles.dataFileError = recordReport;
     reports.clear();
     std::strcpy(mainDir, "C:\\Tribbs");
     std::strcpy(nodeDir, "c:\\tribbs\\node1");
@@ -148,7 +148,7 @@ TEST_F(DataFileTest, PathsOver80CharactersAreRefused) {
 }
 
 TEST_F(DataFileTest, TheDefaultHookPrintsTheMessageAndEndsWithCodeOne) {
-  dataFileError = reportAndExit;
+  sharedFiles.dataFileError = reportAndExit;
   std::strcpy(mainDir, "C:\\NOWHERE");
   EXPECT_EXIT(
       {

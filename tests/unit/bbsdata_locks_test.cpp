@@ -30,16 +30,16 @@ class LocksTest : public ::testing::Test {
     pc::setClock(host::makeRealClock());
     pc::boot();
     // A minute of one-second tries would make these tests slow, not better.
-    retryWaitMs = 20;
+    sharedFiles.retryWaitMs = 20;
   }
   void SetUp() override {
     fs::remove_all(cDrive + "/TRIBBS");
     fs::create_directories(cDrive + "/TRIBBS/NODE1");
     std::strcpy(mainDir, "C:\\TRIBBS");
     std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
-    retryCount = 60;
+    sharedFiles.retryCount = 60;
     detectShare();
-    ASSERT_EQ(shareLoaded, 1);
+    ASSERT_EQ(sharedFiles.shareLoaded, 1);
     ASSERT_EQ(sysdat1.createDefaults(), 0);
   }
 };
@@ -73,7 +73,7 @@ uint16_t nodeCountNow() {
 
 TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
   constexpr int kRounds = 200;
-  retryWaitMs = 1;
+  sharedFiles.retryWaitMs = 1;
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   auto bump = [&] {
@@ -82,7 +82,7 @@ TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
     [[maybe_unused]] auto r = read(go[0], &c, 1);  // both start together
     for (int i = 0; i < kRounds; ++i) {
       if (!sysdat1.open()) return 1;
-      keepLock = 1;
+      sharedFiles.keepLock = 1;
       if (!sysdat1.read(1)) return 2;
       ++sysdat1.data.nodeCount;
       usleep(100);  // the other node reads meanwhile, unless the lock stops it
@@ -97,7 +97,7 @@ TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
   EXPECT_EQ(finish(a), 0);
   EXPECT_EQ(finish(b), 0);
   EXPECT_EQ(nodeCountNow(), 2 * kRounds);
-  retryWaitMs = 20;
+  sharedFiles.retryWaitMs = 20;
 }
 
 TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
@@ -110,7 +110,7 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
     while (read(toHolder[0], &c, 1) == 1) {
       if (c == 'L') {
         sysdat1.open();
-        keepLock = 1;
+        sharedFiles.keepLock = 1;
         sysdat1.read(1);  // keeps record 1 locked
       } else {
         sysdat1.close();
@@ -127,14 +127,14 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
     ASSERT_EQ(read(fromHolder[0], &c, 1), 1);
   };
   tell('L');
-  retryCount = 5;
+  sharedFiles.retryCount = 5;
   DOSFILE* f = openShared("C:\\TRIBBS\\SYSDAT1.DAT", "rb", SH_DENYNO);
   ASSERT_NE(f, nullptr);
   SYSDAT1DATA record;
   EXPECT_EQ(lockedRead(&record, sizeof record, 1, f), 0);
   EXPECT_EQ(dosFtell(f), 0) << "nothing was read";
 
-  retryCount = 200;  // four seconds of tries
+  sharedFiles.retryCount = 200;  // four seconds of tries
   pid_t releaser = spawn([&] {
     usleep(200 * 1000);
     char c = 'U';
@@ -175,9 +175,9 @@ TEST_F(LocksTest, ALookupWaitsForALockInsideItsBlock) {
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_TRUE(usersIdx.open(0));
-  retryCount = 1;
+  sharedFiles.retryCount = 1;
   EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), 0) << "the block's lock is refused";
-  retryCount = 200;  // four seconds of tries
+  sharedFiles.retryCount = 200;  // four seconds of tries
   EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), home);
   EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
   EXPECT_EQ(finish(holder), 0);

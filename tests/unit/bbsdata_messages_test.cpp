@@ -111,10 +111,10 @@ TEST_F(Headers, MessageTextInMissingDirectoryIsReported) {
   char saved[81];
   std::strcpy(saved, mainDir);
   std::strcpy(mainDir, "C:\\NOWHERE");
-  DATAFILEERROR hook = dataFileError;
-  dataFileError = recordReport;
+  DataFileErrorHook hook = sharedFiles.dataFileError;
+  sharedFiles.dataFileError = recordReport;
   EXPECT_EQ(openMessageText(3, "txt"), nullptr);
-  dataFileError = hook;
+  sharedFiles.dataFileError = hook;
   std::strcpy(mainDir, saved);
   EXPECT_EQ(reported, "Unable to open: C:\\NOWHERE\\MWORK\\M0003.txt");
 }
