@@ -19,7 +19,7 @@ void doorMain(int argc, char** argv) {
   setField(pressKeyPrompt, "Press Any Key To Continue");
   setField(versionText, "2.0");
 
-  if (session.displayMode != DISPLAY_ANSI) outLineStart(ripScene);
+  if (session.displayMode != kDisplayAnsi) outLineStart(ripScene);
   readDataPaths();
   saveCurrentDir();
   enterMainDir();
