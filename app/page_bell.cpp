@@ -5,21 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/page_bell.h"
+
 #include "app/app.h"
-#include "app/office_hours.h"
 #include "bbsdata/bbs_data.h"
 #include "door/console.h"
 #include "pc/dosfile.h"
 #include "pc/runtime.h"
 #include "screen/screen.h"
 
-int16_t pageBellOn = 0;
+PageBellCheck bellCheck;
 
 namespace {
-
-char savedDir[81];
-DOSFILE* configAgain;  // left open until the program ends
-bool nodeRead = false;
 
 // The run-time's direct console output: the text in the attribute at the
 // cursor, kept on CON so that it stays readable after the program ends.
@@ -35,7 +32,7 @@ void consoleWrite(int16_t attribute, const char* text) {
   consoleWrite(140, "E R R O R !  ");
   beepTimes(6, 900, 250);
   char line[128];
-  std::snprintf(line, sizeof line, "I can't find %s !", configPath);
+  std::snprintf(line, sizeof line, "I can't find %s !", app.configPath);
   consoleWrite(10, line);
   cursorMove(7, 1);
   consoleWrite(10, "Please check your REZADI current or see REZADI.DOC for more info.");
@@ -50,7 +47,7 @@ bool readFirstWord(char (&word)[81]) {
   size_t length = 0;
   bool inWord = true, tooLong = false, any = false;
   word[0] = 0;
-  while (dosFgets(chunk, sizeof chunk, configAgain)) {
+  while (dosFgets(chunk, sizeof chunk, bellCheck.configAgain)) {
     any = true;
     size_t n = std::strlen(chunk);
     for (size_t i = 0; i < n && inWord; ++i) {
@@ -110,7 +107,7 @@ void changeTo(const char* dir) {
 
   setColor(9, 0);
   gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
+  outPrintf("%s", app.pressKeyPrompt);
   getKey();
   showClosing();
 }
@@ -118,16 +115,16 @@ void changeTo(const char* dir) {
 }  // namespace
 
 void readDataPaths() {
-  if (configAgain) dosFclose(configAgain);
-  configAgain = dosFopen(configPath, "r");
-  if (!configAgain) reportConfigMissing();
+  if (bellCheck.configAgain) dosFclose(bellCheck.configAgain);
+  bellCheck.configAgain = dosFopen(app.configPath, "r");
+  if (!bellCheck.configAgain) reportConfigMissing();
   char skipped[81];
   for (int line = 1; line <= 7; ++line) readFirstWord(skipped);
   readFirstWord(mainDir);
   readFirstWord(nodeDir);
 }
 
-void saveCurrentDir() { dosGetCwd(savedDir, sizeof savedDir); }
+void saveCurrentDir() { dosGetCwd(bellCheck.savedDir, sizeof bellCheck.savedDir); }
 
 void enterMainDir() { changeTo(mainDir); }
 
@@ -149,10 +146,10 @@ void checkPageBell() {
   nodeDat.checkCount(1);
   nodeDat.read(1);
   nodeDat.close();
-  nodeRead = true;
-  pageBellOn = nodeFlag(nodeDat.data, pageBell) ? 1 : 0;
+  bellCheck.nodeRead = true;
+  bellCheck.pageBellOn = nodeFlag(nodeDat.data, pageBell) ? 1 : 0;
 }
 
-void restoreDir() { changeTo(savedDir); }
+void restoreDir() { changeTo(bellCheck.savedDir); }
 
-uint16_t nodeIdShown() { return nodeRead ? nodeDat.data.nodeId : 0; }
+uint16_t nodeIdShown() { return bellCheck.nodeRead ? nodeDat.data.nodeId : 0; }

@@ -11,7 +11,7 @@
 #include "tests/support/sim.h"
 
 // The scene exactly as the door sends it.
-#include "app/rip_scene.cpp"
+#include "app/ripscrip_main_screen.cpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "app/rip_scene.h"
+#include "app/app.h"
 #include "tests/support/scenario.h"
 
 namespace {

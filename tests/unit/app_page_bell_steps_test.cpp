@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/page_bell.h"
 #include "bbsdata/bbs_data.h"
 #include "pc/dos.h"
 #include "pc/dosfile.h"
@@ -33,7 +34,7 @@ class PageBellSteps : public ::testing::Test {
     fs::copy(kExample, machine.cDrive + "/TRIBBS", fs::copy_options::recursive);
     fs::create_directories(machine.cDrive + "/DOOR");
     ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK);
-    configPath = "REZADI.CFG";
+    app.configPath = "REZADI.CFG";
   }
   static void config(const std::string& line8, const std::string& line9) {
     std::ofstream(machine.cDrive + "/DOOR/REZADI.CFG", std::ios::binary)
@@ -64,7 +65,7 @@ TEST_F(PageBellSteps, TheCheckRunsInTheMainDirectoryAndComesBack) {
   enterMainDir();
   EXPECT_EQ(cwd(), "C:\\TRIBBS");
   checkPageBell();
-  EXPECT_EQ(pageBellOn, 0);
+  EXPECT_EQ(bellCheck.pageBellOn, 0);
   EXPECT_EQ(nodeIdShown(), 1);
   EXPECT_STREQ(mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
   EXPECT_EQ(sharedFiles.shareLoaded, 1);
@@ -89,7 +90,7 @@ TEST_F(PageBellSteps, NodeNumbersAboveThirtyTwoThousandStayPositive) {
 }
 
 TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocalConsoleOnly) {
-  configPath = "C:\\DOOR\\GONE.CFG";
+  app.configPath = "C:\\DOOR\\GONE.CFG";
   EXPECT_EXIT(
       {
         pc::setProcessExit([](int code) {
