@@ -12,7 +12,7 @@ struct AppValues {
 extern AppValues app;
 
 // The RIPscrip main screen that RIP callers see behind the door's text.
-extern const char ripScene[];
+extern const char kRipScene[];
 
 // Title, frame and closing.
 void drawFrame();

@@ -19,7 +19,7 @@ void doorMain(int argc, char** argv) {
   setField(app.pressKeyPrompt, "Press Any Key To Continue");
   setField(app.versionText, "2.0");
 
-  if (session.displayMode != kDisplayAnsi) outLineStart(ripScene);
+  if (session.displayMode != kDisplayAnsi) outLineStart(kRipScene);
   readDataPaths();
   saveCurrentDir();
   enterMainDir();

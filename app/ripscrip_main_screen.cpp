@@ -3,7 +3,7 @@
 // on-screen keyboard whose buttons send their keys as the caller's input.
 #include "app/app.h"
 
-const char ripScene[] =
+const char kRipScene[] =
     "!|1K|*\r\n"
     "!|w06062D0U11|c0F|W00|=00000001|Y00000100|S0100\r\n"
     "!|1B00000200LC070F000F080700000F07000000|1U0808HK8W0000\r\n"
