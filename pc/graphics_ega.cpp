@@ -100,6 +100,20 @@ void EgaPlanes::write(uint32_t offset, uint8_t value) {
 }
 
 void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count) {
+  if ((gc_[kMode] & 3) == 0 && gc_[kDataRotate] == 0 && (gc_[kEnableSetReset] & mapMask_) == 0 &&
+      gc_[kBitMask] == 0xFF && count > 0 && inMemory(offset + (count - 1) * stride)) {
+    // The bytes replace the enabled planes whole, as text cells write them:
+    // no latch takes part, and with every plane enabled nothing is kept.
+    uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
+    if (mapMask_ == 0x0F) {
+      for (uint32_t i = 0; i < count; ++i, px += size_t(stride) * 8) store(px, kSpread[values[i]] * 0x0F);
+    } else {
+      uint64_t enabled = kLowBits * mapMask_;
+      for (uint32_t i = 0; i < count; ++i, px += size_t(stride) * 8)
+        store(px, (load(px) & ~enabled) | (kSpread[values[i]] * 0x0F & enabled));
+    }
+    return;
+  }
   QuickWrite w;
   bool fast = quick(w);
   for (uint32_t i = 0; i < count; ++i, offset += stride) {

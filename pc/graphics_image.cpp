@@ -59,7 +59,14 @@ void Canvas::getImage(int left, int top, int right, int bottom, void* bitmap, si
   out[3] = uint8_t((h - 1) >> 8);
   int64_t rowBytes = (w + 7) / 8;
   uint8_t* p = out + kHeaderBytes;
-  std::memset(p, 0, size_t(size - kHeaderBytes));
+  // Whole bytes of pixels on the screen (the text cursor's row) set every
+  // plane byte themselves; the rest starts from nothing.
+  bool whole = w % 8 == 0 && sx(int(l)) >= 0 && sx(int(l)) + w <= width_ && sy(int(t)) >= 0 &&
+               sy(int(t)) + h <= height_;
+  if (whole)
+    out[size - 2] = out[size - 1] = 0;
+  else
+    std::memset(p, 0, size_t(size - kHeaderBytes));
   for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
     int64_t py = sy(int(t)) + row;
     if (py < 0 || py >= height_) continue;

@@ -8,13 +8,6 @@
 
 namespace {
 
-struct CELLFORMAT {
-  int16_t width, height, offset, bytes;
-};
-constexpr CELLFORMAT kCells[5] = {
-    {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
-};
-
 constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
 constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
 constexpr uint8_t SEQ_MAP_MASK = 2;
@@ -31,32 +24,19 @@ void graphicsRegister(uint8_t index, uint8_t value) {
   outportb(GC_DATA, value);
 }
 
-// A sized cell of cellSize; values above 4 act as 4, and a size that is not a
-// digit at all acts as 0.
-const CELLFORMAT& cellFormat(int16_t size) { return kCells[std::clamp<int16_t>(size, 0, 4)]; }
-
 }  // namespace
-
-int16_t RIPEMULATORCLASS::cellWidth() const { return cellFormat(cellSize).width; }
-int16_t RIPEMULATORCLASS::cellHeight() const { return cellFormat(cellSize).height; }
-
-bool RIPEMULATORCLASS::cellDrawn(int16_t col, int16_t row) const {
-  if (!wrap && (col >= winCols || row >= winRows)) return false;
-  const CELLFORMAT& f = cellFormat(cellSize);
-  int32_t x = int32_t(f.width) * (winLeft + col);
-  int32_t y = int32_t(f.height) * (winTop + row);
-  return x >= 0 && y >= 0 && x + f.width <= kScreenW && y + f.height <= kScreenH;
-}
 
 void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
 
 void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
   uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
 
+  // The cells drawn are one run: x grows with the column.
   while (first <= last && !cellDrawn(first, row)) ++first;
   if (first > last) return;
+  while (last > first && !cellDrawn(last, row)) --last;
   if (f.width % 8 == 0) {
     // Cells of whole bytes need no latches: the planes that take the same
     // bits (none, all, the glyph, its inverse) are written together under
@@ -68,6 +48,7 @@ void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8
     const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
                                uint8_t(bg & ~fg)};
     int bytes = f.width / 8, written = 0;
+    uint16_t rowStart = uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + first));
     for (int g = 0; g < 4; ++g) {
       if (groups[g] == 0) continue;
       if (written == 1)
@@ -77,26 +58,28 @@ void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8
       ++written;
       for (int k = 0; k < bytes; ++k) {
         uint8_t column[14];
-        for (int r = 0; r < f.height; ++r) {
-          uint8_t bits = glyph[bytes * r + k];
-          column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
+        const uint8_t* values = column;
+        if (g == 2 && bytes == 1) {
+          values = glyph;
+        } else {
+          for (int r = 0; r < f.height; ++r) {
+            uint8_t bits = glyph[bytes * r + k];
+            column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
+          }
         }
-        for (int16_t col = first; col <= last; ++col)
-          if (cellDrawn(col, row))
-            egaWriteColumn(uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + col) + k), kStride,
-                           column, uint16_t(f.height));
+        for (int col = 0; col <= last - first; ++col)
+          egaWriteColumn(uint16_t(rowStart + bytes * col + k), kStride, values, uint16_t(f.height));
       }
     }
     if (written > 1) outportb(SEQ_DATA, 0x0F);
     return;
   }
-  for (int16_t col = first; col <= last; ++col)
-    if (cellDrawn(col, row)) drawSharedCell(col, row, glyph, fg, bg);
+  for (int16_t col = first; col <= last; ++col) drawSharedCell(col, row, glyph, fg, bg);
 }
 
 // A 7-pixel cell shares bytes with its neighbours: three latched passes.
 void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
   int shift = int(x & 7);
@@ -141,7 +124,7 @@ void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* g
 }
 
 void RIPEMULATORCLASS::scrollWindow() {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   int32_t left = int32_t(f.width) * winLeft, right = int32_t(f.width) * (winRight + 1) - 1;
   int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;
   left = std::max<int32_t>(left, 0);
