@@ -125,6 +125,20 @@ void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* val
   }
 }
 
+void EgaPlanes::writeCell(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows, uint32_t bytes,
+                          uint8_t fg, uint8_t bg) {
+  uint64_t ink = kLowBits * (fg & 0x0F), paper = kLowBits * (bg & 0x0F);
+  // The planes fall into one kind only when fg and bg are each 0 or 15.
+  bool oneKind = (fg == 0 || fg == 0x0F) && (bg == 0 || bg == 0x0F);
+  if (!oneKind) seqIndex_ = kMapMaskIndex;
+  for (uint32_t r = 0; r < rows; ++r, offset += stride)
+    for (uint32_t k = 0; k < bytes; ++k) {
+      if (!inMemory(offset + k)) continue;
+      uint64_t set = kSpread[bits[r * bytes + k]] * 0xFF;
+      store(canvas_.pixels() + size_t(offset + k) * 8, (ink & set) | (paper & ~set));
+    }
+}
+
 void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {
   // Byte by byte, a move up (or to a place apart) reads every source byte
   // before it is overwritten, as one move of the whole block does.

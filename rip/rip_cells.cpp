@@ -38,40 +38,13 @@ void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8
   if (first > last) return;
   while (last > first && !cellDrawn(last, row)) --last;
   if (f.width % 8 == 0) {
-    // Cells of whole bytes need no latches: the planes that take the same
-    // bits (none, all, the glyph, its inverse) are written together under
-    // one map mask, for every cell of the run. The first group goes to all
-    // four planes under the map mask that is already set (between cells the
-    // bit mask is 0xFF and all planes are on); the other groups then correct
-    // their planes. Once the Sequencer's index is the map mask's, only its
-    // data port need be written.
-    const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
-                               uint8_t(bg & ~fg)};
-    int bytes = f.width / 8, written = 0;
+    // Cells of whole bytes need no latches: each is written as the planes
+    // that take the same bits would be under their map masks, which between
+    // cells are all on again, as the bit mask is FFh.
+    int bytes = f.width / 8;
     uint16_t rowStart = uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + first));
-    for (int g = 0; g < 4; ++g) {
-      if (groups[g] == 0) continue;
-      if (written == 1)
-        mapMask(groups[g]);
-      else if (written > 1)
-        outportb(SEQ_DATA, groups[g]);
-      ++written;
-      for (int k = 0; k < bytes; ++k) {
-        uint8_t column[14];
-        const uint8_t* values = column;
-        if (g == 2 && bytes == 1) {
-          values = glyph;
-        } else {
-          for (int r = 0; r < f.height; ++r) {
-            uint8_t bits = glyph[bytes * r + k];
-            column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
-          }
-        }
-        for (int col = 0; col <= last - first; ++col)
-          egaWriteColumn(uint16_t(rowStart + bytes * col + k), kStride, values, uint16_t(f.height));
-      }
-    }
-    if (written > 1) outportb(SEQ_DATA, 0x0F);
+    for (int col = 0; col <= last - first; ++col)
+      egaWriteCell(uint16_t(rowStart + bytes * col), kStride, glyph, uint16_t(f.height), uint16_t(bytes), fg, bg);
     return;
   }
   for (int16_t col = first; col <= last; ++col) drawSharedCell(col, row, glyph, fg, bg);
