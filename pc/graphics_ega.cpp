@@ -127,16 +127,21 @@ void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* val
 
 void EgaPlanes::writeCell(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows, uint32_t bytes,
                           uint8_t fg, uint8_t bg) {
-  uint64_t ink = kLowBits * (fg & 0x0F), paper = kLowBits * (bg & 0x0F);
+  uint64_t paper = kLowBits * (bg & 0x0F), change = kLowBits * ((fg ^ bg) & 0x0F);
   // The planes fall into one kind only when fg and bg are each 0 or 15.
   bool oneKind = (fg == 0 || fg == 0x0F) && (bg == 0 || bg == 0x0F);
   if (!oneKind) seqIndex_ = kMapMaskIndex;
+  if (rows == 0 || bytes == 0) return;
+  uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
+  // A set bit turns paper into ink.
+  auto pixelsOf = [&](uint8_t b) { return paper ^ (change & (kSpread[b] * 0xFF)); };
+  if (bytes == 1 && inMemory(offset + (rows - 1) * stride)) {
+    for (uint32_t r = 0; r < rows; ++r, px += size_t(stride) * 8) store(px, pixelsOf(bits[r]));
+    return;
+  }
   for (uint32_t r = 0; r < rows; ++r, offset += stride)
-    for (uint32_t k = 0; k < bytes; ++k) {
-      if (!inMemory(offset + k)) continue;
-      uint64_t set = kSpread[bits[r * bytes + k]] * 0xFF;
-      store(canvas_.pixels() + size_t(offset + k) * 8, (ink & set) | (paper & ~set));
-    }
+    for (uint32_t k = 0; k < bytes; ++k)
+      if (inMemory(offset + k)) store(canvas_.pixels() + size_t(offset + k) * 8, pixelsOf(bits[r * bytes + k]));
 }
 
 void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {

@@ -12,7 +12,7 @@ constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
 constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
 constexpr uint8_t SEQ_MAP_MASK = 2;
 constexpr uint8_t GC_READ_MAP = 4, GC_MODE = 5, GC_BIT_MASK = 8;
-constexpr int kScreenW = 640, kScreenH = 350, kStride = 80;
+constexpr int kStride = 80;
 
 void mapMask(uint8_t planes) {
   outportb(SEQ_INDEX, SEQ_MAP_MASK);
@@ -102,8 +102,8 @@ void RIPEMULATORCLASS::scrollWindow() {
   int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;
   left = std::max<int32_t>(left, 0);
   top = std::max<int32_t>(top, 0);
-  right = std::min<int32_t>(right, kScreenW - 1);
-  bottom = std::min<int32_t>(bottom, kScreenH - 1);
+  right = std::min<int32_t>(right, kRipScreenWidth - 1);
+  bottom = std::min<int32_t>(bottom, kRipScreenHeight - 1);
   if (left <= right && top + f.height <= bottom) {
     int32_t firstByte = left >> 3, lastByte = right >> 3;
     uint8_t leftMask = uint8_t(0xFF >> (left & 7));

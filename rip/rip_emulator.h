@@ -24,6 +24,7 @@ struct RIPBUTTON {
 struct RIPCELLFORMAT {
   int16_t width, height, offset, bytes;
 };
+inline constexpr int16_t kRipScreenWidth = 640, kRipScreenHeight = 350;
 inline constexpr RIPCELLFORMAT kRipCells[5] = {
     {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
 };
@@ -101,7 +102,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
     if (!wrap && (col >= winCols || row >= winRows)) return false;
     const RIPCELLFORMAT& f = cellFormat();
     int32_t x = int32_t(f.width) * (winLeft + col), y = int32_t(f.height) * (winTop + row);
-    return x >= 0 && y >= 0 && x + f.width <= 640 && y + f.height <= 350;
+    return x >= 0 && y >= 0 && x + f.width <= kRipScreenWidth && y + f.height <= kRipScreenHeight;
   }
   void showCursor();
   void hideCursor();
