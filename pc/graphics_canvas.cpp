@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/graphics_canvas.h"
+#include "pc/graphics_pixel_words.h"
 
 namespace pc {
 namespace {
@@ -155,10 +156,14 @@ void Canvas::thinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t p
     int64_t left = std::max(std::min(x0, x1), clip_.left), right = std::min(std::max(x0, x1), clip_.right);
     if (left > right) return;
     uint8_t* row = pixels + size_t(y0 * width_);
-    if (xor_)
+    if (xor_) {
       for (int64_t x = left; x <= right; ++x) row[x] = uint8_t(row[x] ^ color);
-    else
-      std::memset(row + left, color, size_t(right - left + 1));
+      return;
+    }
+    // Eight pixels at a time: a text cursor's row is one store.
+    int64_t x = left;
+    for (; x + 8 <= right + 1; x += 8) pixels::store(row + x, pixels::kLowBits * color);
+    for (; x <= right; ++x) row[x] = color;
     return;
   }
   stepLine(x0, y0, x1, y1, clip_, [&](int64_t x, int64_t y, int64_t step) {
