@@ -112,8 +112,12 @@ class Link : public ConsoleTap, public std::enable_shared_from_this<Link> {
  public:
   Link(std::shared_ptr<Node> node, std::weak_ptr<ConsoleViewer> viewer)
       : node_(std::move(node)), viewer_(std::move(viewer)), socket_(node_->io()), letGo_(node_->io()) {}
+  // A browser gone without leaving: the node is watched again.
   ~Link() override {
-    if (!released_) node_->released();
+    try {
+      if (!released_) node_->released();
+    } catch (const std::exception&) {  // out of memory: nothing more can be done here
+    }
   }
 
   void start() {
@@ -321,7 +325,10 @@ void Node::json(JsonWriter& out) const {
 NodeBoard::NodeBoard(asio::io_context& io, std::string dir) : io_(io), dir_(std::move(dir)), rescan_(io) {}
 
 NodeBoard::~NodeBoard() {
-  for (auto& [name, node] : nodes_) node->stop();
+  try {
+    for (auto& [name, node] : nodes_) node->stop();
+  } catch (const std::exception&) {  // the program is ending anyway
+  }
 }
 
 void NodeBoard::start() {
