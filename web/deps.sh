@@ -13,6 +13,7 @@ set -eu
 cd "$(dirname "$0")"
 
 if [ ! -f node_modules/@xterm/xterm/lib/xterm.js ]; then
+  command -v npm >/dev/null || { echo "npm is needed for xterm.js (Debian package npm)" >&2; exit 1; }
   npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
 

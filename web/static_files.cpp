@@ -19,6 +19,7 @@ StaticFiles StaticFiles::load(const std::string& dir) {
       {"/static/style.css", "style.css", "text/css; charset=utf-8"},
       {"/static/xterm.js", "xterm.js", "text/javascript; charset=utf-8"},
       {"/static/xterm.css", "xterm.css", "text/css; charset=utf-8"},
+      {"/sw.js", "sw.js", "text/javascript; charset=utf-8"},
   };
   StaticFiles files;
   for (const auto& entry : kTable) {

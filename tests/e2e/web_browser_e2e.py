@@ -18,20 +18,27 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
 from guide_e2e import listening  # noqa: E402  (a look at the port that is no call)
-from web_chromium import Browser, BrowserMissing, find_chromium  # noqa: E402
+from web_chromium import Browser, BrowserMissing  # noqa: E402
 
 REZADI_WEB = os.environ.get("REZADI_WEB", os.path.join(os.path.dirname(os.path.dirname(
     os.path.abspath(e2e.REZADI))), "bin", "rezadi-web"))
 LAUNCHER = os.path.join(e2e.SOURCE_DIR, "examples", "launch_door.sh")
 
 # Before the page's own scripts: a record of the notifications it raises
-# and of the tones it plays, through the browser's real objects.
+# and of the tones it plays, through the browser's real objects. Like a
+# phone's browser, PHONE has notifications through a service worker only.
 RECORDER = r"""
 window.__alerts = {notifications: [], sweeps: []};
 const RealNotification = window.Notification;
 window.Notification = function (title, options) {
+  if (PHONE) throw new TypeError("Illegal constructor");
   window.__alerts.notifications.push(title);
   return new RealNotification(title, options);
+};
+const showNotification = ServiceWorkerRegistration.prototype.showNotification;
+ServiceWorkerRegistration.prototype.showNotification = function (title, options) {
+  window.__alerts.notifications.push("service worker: " + title);
+  return showNotification.call(this, title, options);
 };
 Object.defineProperty(window.Notification, "permission", {get: () => RealNotification.permission});
 window.Notification.requestPermission = (...a) => RealNotification.requestPermission(...a);
@@ -69,12 +76,12 @@ def said_on(path, pattern, timeout=10.0):
 class Sysop:
     """One browser with the page open."""
 
-    def __init__(self, test):
+    def __init__(self, test, phone=False):
         self.browser = Browser(test.root, env=test.env)
         test.browsers.append(self.browser)
         self.browser.grant_notifications(test.origin)
         self.page = self.browser.page()
-        self.page.before_scripts(RECORDER)
+        self.page.before_scripts(RECORDER.replace("PHONE", "true" if phone else "false"))
 
     def log_in(self, link):
         self.page.navigate(link)
@@ -124,11 +131,11 @@ class WebConsole(e2e.ClientTest):
 
     def setUp(self):
         super().setUp()
+        self.browsers = []
         try:
-            find_chromium()
+            Browser(self.root, env=self.env).close()
         except BrowserMissing as e:
             self.skipTest(str(e))
-        self.browsers = []
         bbs = os.path.join(self.root, "bbs")
         self.run_dir = os.path.join(self.root, "run")
         os.mkdir(self.run_dir, 0o700)
@@ -183,8 +190,8 @@ class WebConsole(e2e.ClientTest):
         self.assertIn("╔══", title, "the title art's frame")
         first.wait_state("node1", "open")
 
-        # A second browser: node 1 is the first one's.
-        second = Sysop(self)
+        # A second browser, a phone's: node 1 is the first one's.
+        second = Sysop(self, phone=True)
         second.log_in(self.link)
         second.open("node1")
         second.wait_console_state("the node is open in another browser")
@@ -221,7 +228,10 @@ class WebConsole(e2e.ClientTest):
         # the watching connection heard it.
         self.caller_pages("caller2")
         alerts = second.wait_page_alert("node2")
-        self.assertIn("Page on node2", alerts["notifications"])
+        # The phone heard node 1's page too, open in the other browser.
+        second.page.wait_for("window.__alerts.notifications.length == 2", "the phone's notifications")
+        self.assertEqual(second.page.evaluate("window.__alerts.notifications"),
+                         ["service worker: Page on node1", "service worker: Page on node2"])
 
         # Detached, node 1 is free: the second browser opens it and is
         # painted the whole screen.

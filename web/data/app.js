@@ -120,14 +120,23 @@ function alertPage(name) {
   $("page-text").textContent = "A caller pages you on " + name;
   show("page-alert", true);
   document.title = "Page on " + name + " - rezadi";
-  if ("Notification" in window && Notification.permission === "granted") {
-    const note = new Notification("Page on " + name, { body: "A caller pages you.", tag: "rezadi-" + name });
+  if ("Notification" in window && Notification.permission === "granted") notify(name);
+  playPageTone();
+}
+
+function notify(name) {
+  const title = "Page on " + name;
+  const options = { body: "A caller pages you.", tag: "rezadi-" + name };
+  try {
+    const note = new Notification(title, options);
     note.onclick = () => {
       window.focus();
       answerPage();
     };
+  } catch (e) {
+    // A phone's browser has no notifications but a service worker's.
+    if ("serviceWorker" in navigator) navigator.serviceWorker.ready.then((r) => r.showNotification(title, options));
   }
-  playPageTone();
 }
 
 // The door's page: the tone rises and falls.
@@ -242,6 +251,7 @@ function setUp() {
     if (error) showLogIn(error);
     else poll();
   });
+  if ("serviceWorker" in navigator) navigator.serviceWorker.register("/sw.js").catch(() => {});
   // Any tap may turn the sound on, as the browser allows it only then.
   document.addEventListener("pointerdown", () => { if (!audio) turnOnAlerts(); }, { once: true });
 }
