@@ -17,7 +17,8 @@ if [ ! -f node_modules/@xterm/xterm/lib/xterm.js ]; then
   npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
 
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/rezadi
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${XDG_CACHE_HOME:-$home/.cache}/rezadi
 version=$(apt-cache policy chromium 2>/dev/null | sed -n 's/^ *Candidate: //p')
 case $version in "" | "(none)")
   echo "no chromium in the package lists; run apt-get update" >&2
