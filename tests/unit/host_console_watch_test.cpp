@@ -45,7 +45,9 @@ class UnixConsoleWatch : public ::testing::Test {
     std::string path = dir_ + "/node1.sock";
     std::memcpy(addr.sun_path, path.c_str(), path.size());
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    if (!first.empty()) EXPECT_EQ(::write(fd, first.data(), first.size()), ssize_t(first.size()));
+    if (!first.empty()) {
+      EXPECT_EQ(::write(fd, first.data(), first.size()), ssize_t(first.size()));
+    }
     clients_.push_back(fd);
     return fd;
   }
