@@ -120,36 +120,36 @@ void readDataPaths() {
   if (!bellCheck.configAgain) reportConfigMissing();
   char skipped[81];
   for (int line = 1; line <= 7; ++line) readFirstWord(skipped);
-  readFirstWord(mainDir);
-  readFirstWord(nodeDir);
+  readFirstWord(sharedFiles.mainDir);
+  readFirstWord(sharedFiles.nodeDir);
 }
 
 void saveCurrentDir() { dosGetCwd(bellCheck.savedDir, sizeof bellCheck.savedDir); }
 
-void enterMainDir() { changeTo(mainDir); }
+void enterMainDir() { changeTo(sharedFiles.mainDir); }
 
 void checkPageBell() {
   if (!pathExists("NODE.DAT")) showNodeDatMissing();
   // An empty node directory would put the node's files at a drive's root.
-  if (!nodeDir[0]) sharedFiles.dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
-  sysdat2.open();
-  sysdat2.checkCount(1);
-  sysdat2.read(1);
-  sysdat2.close();
+  if (!sharedFiles.nodeDir[0]) sharedFiles.dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
+  dataFiles.sysdat2.open();
+  dataFiles.sysdat2.checkCount(1);
+  dataFiles.sysdat2.read(1);
+  dataFiles.sysdat2.close();
   // The field comes from a file: it need not hold a NUL.
   size_t length = 0;
-  while (length < 80 && sysdat2.data.mainDirectory[length]) ++length;
-  std::memcpy(mainDir, sysdat2.data.mainDirectory, length);
-  mainDir[length] = 0;
+  while (length < 80 && dataFiles.sysdat2.data.mainDirectory[length]) ++length;
+  std::memcpy(sharedFiles.mainDir, dataFiles.sysdat2.data.mainDirectory, length);
+  sharedFiles.mainDir[length] = 0;
   openBbsData();
-  nodeDat.open();
-  nodeDat.checkCount(1);
-  nodeDat.read(1);
-  nodeDat.close();
+  dataFiles.nodeDat.open();
+  dataFiles.nodeDat.checkCount(1);
+  dataFiles.nodeDat.read(1);
+  dataFiles.nodeDat.close();
   bellCheck.nodeRead = true;
-  bellCheck.pageBellOn = nodeFlag(nodeDat.data, pageBell) ? 1 : 0;
+  bellCheck.pageBellOn = nodeFlag(dataFiles.nodeDat.data, pageBell) ? 1 : 0;
 }
 
 void restoreDir() { changeTo(bellCheck.savedDir); }
 
-uint16_t nodeIdShown() { return bellCheck.nodeRead ? nodeDat.data.nodeId : 0; }
+uint16_t nodeIdShown() { return bellCheck.nodeRead ? dataFiles.nodeDat.data.nodeId : 0; }

@@ -10,8 +10,6 @@
 #include "pc/dos.h"
 #include "pc/runtime.h"
 
-char mainDir[81];
-char nodeDir[81];
 SharedFileState sharedFiles;
 
 int reportAndExit(const char* format, ...) {

@@ -7,19 +7,19 @@
 
 #include "pc/dosfile.h"
 
-// Bases of every BBS path: the main directory holds SYSDAT1.DAT and MWORK,
-// the node directory SYSDAT2.DAT, NODE.DAT and NWORK.
-extern char mainDir[81];
-extern char nodeDir[81];
-
 // Every "Unable to open: %s" and "Possibly Corrupted Data File: %s" goes to
 // the hook.
 using DataFileErrorHook = int (*)(const char* format, ...);
 // The default hook: the message on the console (CON) as it is, exit code 1.
 [[noreturn]] int reportAndExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// How the layer shares the files with the other nodes, one copy for the program.
+// Where the BBS's files are and how the layer shares them with the other
+// nodes, one copy for the program.
 struct SharedFileState {
+  // Bases of every BBS path: the main directory holds SYSDAT1.DAT and MWORK,
+  // the node directory SYSDAT2.DAT, NODE.DAT and NWORK.
+  char mainDir[81] = "";
+  char nodeDir[81] = "";
   int16_t shareLoaded = 0;  // set by detectShare; no lock is taken while 0
   // Read-modify-write: while 1, lockedRead keeps its lock and lockedWrite
   // takes none; lockedWrite always clears it.

@@ -59,17 +59,17 @@ uint8_t videoAttr(int row, int column) { return peekb(0xB800, uint16_t(((row - 1
 TEST_F(PageBellSteps, TheCheckRunsInTheMainDirectoryAndComesBack) {
   config("C:\\TRIBBS  the main directory", "c:\\tribbs\\node1");
   readDataPaths();
-  EXPECT_STREQ(mainDir, "C:\\TRIBBS");
-  EXPECT_STREQ(nodeDir, "c:\\tribbs\\node1");
+  EXPECT_STREQ(sharedFiles.mainDir, "C:\\TRIBBS");
+  EXPECT_STREQ(sharedFiles.nodeDir, "c:\\tribbs\\node1");
   saveCurrentDir();
   enterMainDir();
   EXPECT_EQ(cwd(), "C:\\TRIBBS");
   checkPageBell();
   EXPECT_EQ(bellCheck.pageBellOn, 0);
   EXPECT_EQ(nodeIdShown(), 1);
-  EXPECT_STREQ(mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
+  EXPECT_STREQ(sharedFiles.mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
   EXPECT_EQ(sharedFiles.shareLoaded, 1);
-  EXPECT_TRUE(usersDat.isOpen);
+  EXPECT_TRUE(dataFiles.usersDat.isOpen);
   restoreDir();
   EXPECT_EQ(cwd(), "C:\\DOOR");
 }
@@ -112,8 +112,8 @@ TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocal
 TEST_F(PageBellSteps, AWordTooLongForADirectoryIsLeftOut) {
   config("C:\\" + std::string(78, 'T'), "");
   readDataPaths();
-  EXPECT_STREQ(mainDir, "");
-  EXPECT_STREQ(nodeDir, "");
+  EXPECT_STREQ(sharedFiles.mainDir, "");
+  EXPECT_STREQ(sharedFiles.nodeDir, "");
   enterMainDir();
   EXPECT_EQ(cwd(), "C:\\DOOR") << "an empty line 8 changes nothing";
 }

@@ -25,7 +25,7 @@ inline std::filesystem::path bootOnRealClock() {
   pc::setClock(host::makeRealClock());
   pc::setDrive('C', dir.string());
   pc::boot();
-  std::strcpy(mainDir, "C:\\");
+  std::strcpy(sharedFiles.mainDir, "C:\\");
   sharedFiles.retryWaitMs = 1;
   return dir;
 }
