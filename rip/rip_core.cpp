@@ -56,6 +56,7 @@ void RIPEMULATORCLASS::start() {
   writeMode = 0;
   clipSize = 0;
   cmdLen = 0;
+  ansi.drop();
   cmdOverflow = 0;
   keyWrite = keyRead = 0;
   regionCount = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/graphics.h"
+#include "screen/ansi_tokenizer.h"
 #include "screen/emulator.h"
 
 // A button as "1U" makes it; drawn by drawButton, kept by a mouse region.
@@ -109,10 +110,11 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void gotoCell(int16_t col, int16_t row);
   void scrollWindow();
   void clearWindow();
+  // Text, ANSI sequences and control bytes to the window (rip_ansi.cpp).
+  struct AnsiInterpreter;
   void textByte(uint8_t c);
+  void controlByte(uint8_t c);
   void printGlyph(uint8_t c);
-  void ansiByte(uint8_t c);
-  void ansiFinal(uint8_t c);
   // cellSize's cell: values above 4 act as 4, and one that is not a digit at all as 0.
   const RIPCELLFORMAT& cellFormat() const { return kRipCells[cellSize < 0 ? 0 : cellSize > 4 ? 4 : cellSize]; }
   int16_t cellWidth() const { return cellFormat().width; }
@@ -215,6 +217,8 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   uint8_t* fontBits = nullptr;
   int16_t cmdLen = 0;
   char cmdBuf[RIP_CMD_SIZE] = {};
+  // ANSI sequences in text share the command line's length limit.
+  AnsiTokenizer<RIP_CMD_SIZE - 1> ansi;
   uint8_t keyRing[RIP_KEY_RING] = {};
   uint16_t keyWrite = 0, keyRead = 0;
   uint16_t clipSize = 0;

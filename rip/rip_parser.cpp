@@ -27,6 +27,7 @@ void RIPEMULATORCLASS::putChar(int16_t c) {
     if (b == '!' && atLineStart) {
       cmdLen = 0;
       cmdOverflow = 0;
+      ansi.drop();
       escapePending = 0;
       atLineStart = 0;
       ripMode = 1;
@@ -135,6 +136,7 @@ void RIPEMULATORCLASS::execute() {
   bool overflow = cmdOverflow != 0;
   cmdLen = 0;
   cmdOverflow = 0;
+  ansi.drop();
   if (len == 0 || overflow) return;
   cmdBuf[len] = '\0';
   // The handlers may feed bytes back through putChar, which reuses cmdBuf.
@@ -156,7 +158,9 @@ void RIPEMULATORCLASS::execute() {
     if (cmd.check == EXACT && plen != cmd.length) return;
     if (cmd.check == AT_LEAST && plen < cmd.length) return;
     (this->*cmd.run)(p, plen);
+    // A scene file the handler played may have ended mid-command.
     cmdLen = 0;
+    ansi.drop();
     return;
   }
 }

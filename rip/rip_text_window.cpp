@@ -55,18 +55,8 @@ void RIPEMULATORCLASS::printGlyph(uint8_t c) {
   showCursor();
 }
 
-void RIPEMULATORCLASS::textByte(uint8_t c) {
-  showCursor();
-  if (cmdLen != 0) {
-    ansiByte(c);
-    return;
-  }
-  atLineStart = 0;
+void RIPEMULATORCLASS::controlByte(uint8_t c) {
   switch (c) {
-    case 27:
-      cmdBuf[0] = char(c);
-      cmdLen = 1;
-      break;
     case 7:
       break;
     case 8:
@@ -135,6 +125,7 @@ void RIPEMULATORCLASS::cmdEraseEol(const char*, int16_t) {
   keepGraphicsPosition();
   useTextViewport();
   cmdLen = 0;
+  ansi.drop();
   putChar(27);
   putChar('[');
   putChar('K');

@@ -34,7 +34,7 @@ struct RipTestAccess {
   int16_t winRows() const { return e.winRows; }
   int16_t ripMode() const { return e.ripMode; }
   int16_t atLineStart() const { return e.atLineStart; }
-  int16_t cmdLen() const { return e.cmdLen; }
+  bool inAnsiSequence() const { return e.ansi.inSequence(); }
   int16_t drawColor() const { return e.drawColor; }
   int16_t regionCount() const { return e.regionCount; }
   const RIPREGION& region(int i) const { return e.regions[i]; }

@@ -154,7 +154,7 @@ TEST_F(RipTest, LineStartAndLineMiddle) {
 
 TEST_F(RipTest, BangAtLineStartDropsAnAnsiSequence) {
   feed("\x1b[1");
-  EXPECT_NE(state().cmdLen(), 0);
+  EXPECT_TRUE(state().inAnsiSequence());
   emu->lineStart();
   feed("!|c0F\r\n");
   EXPECT_EQ(state().drawColor(), 15);
