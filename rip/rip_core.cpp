@@ -20,8 +20,6 @@ namespace {
 
 RIPEMULATORCLASS::~RIPEMULATORCLASS() {
   killRegions();
-  delete[] fontBits;
-  delete[] clipImage;
 }
 
 void RIPEMULATORCLASS::start() {
@@ -29,8 +27,8 @@ void RIPEMULATORCLASS::start() {
   initGraphics(&driver, &mode, "");
   if (graphResult() != grOk) startFailure("Unable to initialize graphics mode!");
 
-  fontBits = new (std::nothrow) uint8_t[RIP_FONT_BYTES];
-  if (fontBits == nullptr) {
+  fontBits.reset(new (std::nothrow) uint8_t[kRipFontBytes]);
+  if (!fontBits) {
     closeGraphics();
     startFailure("Unable to allocate enough memory!");
   }
@@ -40,9 +38,9 @@ void RIPEMULATORCLASS::start() {
     startFailure("Unable to open VUZURA.FNT!");
   }
   // A short file leaves the rest of the glyphs blank.
-  std::memset(fontBits, 0, RIP_FONT_BYTES);
-  dosFseek(font, RIP_FONT_OFFSET, SEEK_SET);
-  dosFread(fontBits, 1, RIP_FONT_BYTES, font);
+  std::memset(fontBits.get(), 0, kRipFontBytes);
+  dosFseek(font, kRipFontOffset, SEEK_SET);
+  dosFread(fontBits.get(), 1, kRipFontBytes, font);
   dosFclose(font);
 
   char cwd[81];
@@ -79,8 +77,7 @@ void RIPEMULATORCLASS::shutdown() {
   if (!started) return;
   inputEnd();
   killRegions();
-  delete[] fontBits;
-  fontBits = nullptr;
+  fontBits.reset();
   clearClipboard();
   closeGraphics();
   started = false;
@@ -109,11 +106,11 @@ int16_t RIPEMULATORCLASS::keyReady() { return keyWrite != keyRead ? 1 : 0; }
 
 int16_t RIPEMULATORCLASS::readKey() {
   uint8_t c = keyRing[keyRead];
-  keyRead = uint16_t((keyRead + 1) % RIP_KEY_RING);
+  keyRead = uint16_t((keyRead + 1) % kRipKeyRing);
   return c;
 }
 
 void RIPEMULATORCLASS::pushKey(int16_t c) {
   keyRing[keyWrite] = uint8_t(c);
-  keyWrite = uint16_t((keyWrite + 1) % RIP_KEY_RING);
+  keyWrite = uint16_t((keyWrite + 1) % kRipKeyRing);
 }

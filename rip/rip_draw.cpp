@@ -1,6 +1,7 @@
 // RIP drawing commands: the graphics state and the shapes, each mapped onto
 // the graphics library in the graphics viewport.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "pc/graphics.h"
@@ -96,35 +97,31 @@ void RIPEMULATORCLASS::cmdFloodFill(const char* p, int16_t) { floodFill(arg(p, 0
 
 // The points of "P" and "p", with room for extra repeats of the first point.
 // A count that the parameter text does not hold draws nothing.
-bool RIPEMULATORCLASS::readPolygon(const char* p, int16_t len, int*& points, int16_t& count,
-                                   int extra) {
-  if (len < 2) return false;
+std::unique_ptr<int[]> RIPEMULATORCLASS::readPolygon(const char* p, int16_t len, int16_t& count,
+                                                     int extra) {
+  if (len < 2) return nullptr;
   count = arg(p, 0);
-  if (count < 1 || 2 + 4 * int32_t(count) > len) return false;
-  points = new (std::nothrow) int[2 * (size_t(count) + size_t(extra))];
-  if (points == nullptr) return false;
+  if (count < 1 || 2 + 4 * int32_t(count) > len) return nullptr;
+  std::unique_ptr<int[]> points(new (std::nothrow) int[2 * (size_t(count) + size_t(extra))]);
+  if (!points) return nullptr;
   for (int i = 0; i < 2 * count; ++i) points[i] = arg(p + 2, i);
   for (int i = 0; i < extra; ++i) {
     points[2 * (count + i)] = points[0];
     points[2 * (count + i) + 1] = points[1];
   }
-  return true;
+  return points;
 }
 
 void RIPEMULATORCLASS::cmdPolygon(const char* p, int16_t len) {
-  int* points;
   int16_t count;
-  if (!readPolygon(p, len, points, count, 1)) return;
-  drawPoly(count + 1, points);
-  delete[] points;
+  std::unique_ptr<int[]> points = readPolygon(p, len, count, 1);
+  if (points) drawPoly(count + 1, points.get());
 }
 
 void RIPEMULATORCLASS::cmdFilledPolygon(const char* p, int16_t len) {
-  int* points;
   int16_t count;
-  if (!readPolygon(p, len, points, count, 0)) return;
-  fillPoly(count, points);
-  delete[] points;
+  std::unique_ptr<int[]> points = readPolygon(p, len, count, 0);
+  if (points) fillPoly(count, points.get());
 }
 
 void RIPEMULATORCLASS::cmdBezier(const char* p, int16_t) {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "pc/graphics.h"
 #include "screen/ansi_tokenizer.h"
 #include "screen/emulator.h"
 
 // A button as "1U" makes it; drawn by drawButton, kept by a mouse region.
-struct RIPBUTTON {
+struct RipButton {
   int16_t style[14] = {};
   int16_t outerX0 = 0, outerY0 = 0, outerX1 = 0, outerY1 = 0;
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -22,34 +23,34 @@ struct RIPBUTTON {
 };
 
 // A text cell size: its pixels, and its glyph table in VUZURA.FNT's glyph block.
-struct RIPCELLFORMAT {
+struct RipCellFormat {
   int16_t width, height, offset, bytes;
 };
 inline constexpr int16_t kRipScreenWidth = 640, kRipScreenHeight = 350;
-inline constexpr RIPCELLFORMAT kRipCells[5] = {
+inline constexpr RipCellFormat kRipCells[5] = {
     {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
 };
 
-struct RIPREGION {
-  RIPBUTTON* button = nullptr;  // owned; none for "1M"
+struct RipRegion {
+  std::unique_ptr<RipButton> button;  // none for "1M"
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   int16_t invert = 0;
   int16_t reset = 0;
-  char* host = nullptr;  // owned
+  std::unique_ptr<char[]> host;
 };
 
 // Indexes of the button style numbers, in the order "1B" gives them.
 enum : int {
-  BS_WIDTH, BS_HEIGHT, BS_ORIENT, BS_FLAGS, BS_BEVEL, BS_LABEL, BS_SHADOW, BS_BRIGHT,
-  BS_DARK, BS_SURFACE, BS_GROUP, BS_FLAGS2, BS_UNDERLINE, BS_CORNER,
+  kStyleWidth, kStyleHeight, kStyleOrient, kStyleFlags, kStyleBevel, kStyleLabel, kStyleShadow, kStyleBright,
+  kStyleDark, kStyleSurface, kStyleGroup, kStyleFlags2, kStyleUnderline, kStyleCorner,
 };
 
-constexpr int RIP_CMD_SIZE = 1024;
-constexpr int RIP_KEY_RING = 1024;
-constexpr int RIP_MAX_REGIONS = 128;
-constexpr int RIP_FONT_OFFSET = 89;
-constexpr int RIP_FONT_BYTES = 18432;
-constexpr int RIP_MAX_SCENE_DEPTH = 8;
+constexpr int kRipCommandSize = 1024;
+constexpr int kRipKeyRing = 1024;
+constexpr int kRipMaxRegions = 128;
+constexpr int kRipFontOffset = 89;
+constexpr int kRipFontBytes = 18432;
+constexpr int kRipMaxSceneDepth = 8;
 
 // The value of n base-36 digits, accumulated in 32 bits.
 int32_t decodeBase36(const char* text, int n);
@@ -101,7 +102,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
   bool cellDrawn(int16_t col, int16_t row) const {
     if (!wrap && (col >= winCols || row >= winRows)) return false;
-    const RIPCELLFORMAT& f = cellFormat();
+    const RipCellFormat& f = cellFormat();
     int32_t x = int32_t(f.width) * (winLeft + col), y = int32_t(f.height) * (winTop + row);
     return x >= 0 && y >= 0 && x + f.width <= kRipScreenWidth && y + f.height <= kRipScreenHeight;
   }
@@ -116,7 +117,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void controlByte(uint8_t c);
   void printGlyph(uint8_t c);
   // cellSize's cell: values above 4 act as 4, and one that is not a digit at all as 0.
-  const RIPCELLFORMAT& cellFormat() const { return kRipCells[cellSize < 0 ? 0 : cellSize > 4 ? 4 : cellSize]; }
+  const RipCellFormat& cellFormat() const { return kRipCells[cellSize < 0 ? 0 : cellSize > 4 ? 4 : cellSize]; }
   int16_t cellWidth() const { return cellFormat().width; }
   int16_t cellHeight() const { return cellFormat().height; }
 
@@ -136,8 +137,8 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   bool iconPath(char (&path)[256], const char* name, const char* extension) const;
 
   // Button drawing (rip_button.cpp).
-  void drawButton(RIPBUTTON& b);
-  void drawLabel(RIPBUTTON& b, int16_t dx);
+  void drawButton(RipButton& b);
+  void drawLabel(RipButton& b, int16_t dx);
   void restoreDrawingState();
 
   // Command handlers, named by what they do; the table is in rip_parser.cpp.
@@ -190,7 +191,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void cmdWriteIcon(const char* p, int16_t);
   void cmdTextBlockLine(const char* p, int16_t len);
 
-  bool readPolygon(const char* p, int16_t len, int*& points, int16_t& count, int extra);
+  std::unique_ptr<int[]> readPolygon(const char* p, int16_t len, int16_t& count, int extra);
   void readScene(const char* name);
 
   int16_t winLeft = 0, winTop = 0, winRight = 79, winBottom = 42;
@@ -214,19 +215,19 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t thickness = 1;
   int16_t fillPattern = 1, fillColor = 15;
   int16_t writeMode = 0;
-  uint8_t* fontBits = nullptr;
+  std::unique_ptr<uint8_t[]> fontBits;
   int16_t cmdLen = 0;
-  char cmdBuf[RIP_CMD_SIZE] = {};
+  char cmdBuf[kRipCommandSize] = {};
   // ANSI sequences in text share the command line's length limit.
-  AnsiTokenizer<RIP_CMD_SIZE - 1> ansi;
-  uint8_t keyRing[RIP_KEY_RING] = {};
+  AnsiTokenizer<kRipCommandSize - 1> ansi;
+  uint8_t keyRing[kRipKeyRing] = {};
   uint16_t keyWrite = 0, keyRead = 0;
   uint16_t clipSize = 0;
-  uint8_t* clipImage = nullptr;
+  std::unique_ptr<uint8_t[]> clipImage;
   int16_t buttonStyle[14] = {};
   PALETTETYPE savedPalette = {};
   int16_t regionCount = 0;
-  RIPREGION regions[RIP_MAX_REGIONS] = {};
+  RipRegion regions[kRipMaxRegions] = {};
   int16_t blockView[4] = {};
   int16_t blockX = 0, blockY = 0, blockLine = 0;
   int16_t mouseY = 0, mouseX = 0, leftDown = 0, rightDown = 0, middleDown = 0;

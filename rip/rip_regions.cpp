@@ -1,6 +1,7 @@
 // Mouse regions and buttons: the region table, the mouse driver, the hit
 // test, hot keys and what an activated region does.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "pc/dos.h"
@@ -10,12 +11,12 @@
 namespace {
 
 enum : int16_t {
-  FLAG_CLIPBOARD = 1,
-  FLAG_INVERT = 2,
-  FLAG_RESET = 4,
-  FLAG_ICON = 128,
-  FLAG_MOUSE = 1024,
-  FLAG_HOT_ICONS = 4096,
+  kFlagClipboard = 1,
+  kFlagInvert = 2,
+  kFlagReset = 4,
+  kFlagIcon = 128,
+  kFlagMouse = 1024,
+  kFlagHotIcons = 4096,
 };
 
 void mouseCall(uint16_t function, REGS& r) {
@@ -70,9 +71,7 @@ void RIPEMULATORCLASS::waitLeftUp() {
 
 void RIPEMULATORCLASS::killRegions() {
   for (int16_t i = 0; i < regionCount; ++i) {
-    delete regions[i].button;
-    delete[] regions[i].host;
-    regions[i] = RIPREGION{};
+    regions[i] = RipRegion{};
   }
   regionCount = 0;
   keyWrite = keyRead = 0;
@@ -83,7 +82,7 @@ void RIPEMULATORCLASS::idle() {
   pollMouse();
   if (!leftDown) return;
   for (int16_t i = 0; i < regionCount; ++i) {
-    const RIPREGION& r = regions[i];
+    const RipRegion& r = regions[i];
     if (r.x0 <= mouseX && mouseX <= r.x1 && r.y0 <= mouseY && mouseY <= r.y1) {
       activateRegion(i);
       return;
@@ -96,7 +95,7 @@ void RIPEMULATORCLASS::idle() {
 int16_t RIPEMULATORCLASS::filterKey(int16_t key) {
   if (key == 0) return key;
   for (int16_t i = 0; i < regionCount; ++i) {
-    const RIPBUTTON* b = regions[i].button;
+    const RipButton* b = regions[i].button.get();
     if (b == nullptr) continue;
     if (b->hotkey == 255 || ((b->state & 2) && key == 13) || upper(b->hotkey) == upper(key)) {
       activateRegion(i);
@@ -110,25 +109,24 @@ int16_t RIPEMULATORCLASS::filterKey(int16_t key) {
 bool RIPEMULATORCLASS::highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   unsigned size = imageSize(x0, y0, x1, y1);
   if (size == 0xFFFF) return false;
-  uint8_t* image = new (std::nothrow) uint8_t[size];
-  if (image == nullptr) return false;
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
+  if (!image) return false;
   inputEnd();
   useGraphicsViewport();
-  getImage(x0, y0, x1, y1, image, size);
-  putImage(x0, y0, image, size, NOT_PUT);
+  getImage(x0, y0, x1, y1, image.get(), size);
+  putImage(x0, y0, image.get(), size, NOT_PUT);
   inputBegin();
   waitLeftUp();
   inputEnd();
-  putImage(x0, y0, image, size, COPY_PUT);
+  putImage(x0, y0, image.get(), size, COPY_PUT);
   inputBegin();
   useTextViewport();
-  delete[] image;
   return true;
 }
 
 void RIPEMULATORCLASS::activateRegion(int16_t i) {
-  RIPREGION& region = regions[i];
-  for (const char* h = region.host; *h; ++h) {
+  RipRegion& region = regions[i];
+  for (const char* h = region.host.get(); *h; ++h) {
     if (h[0] == '^' && h[1] != '\0') {
       ++h;
       pushKey(int16_t(upper(uint8_t(*h)) - 64));
@@ -137,15 +135,15 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
     }
   }
   if (region.invert) {
-    RIPBUTTON* b = region.button;
+    RipButton* b = region.button.get();
     int16_t x0 = region.x0, y0 = region.y0, x1 = region.x1, y1 = region.y1;
-    if (b != nullptr && !(b->style[BS_FLAGS] & FLAG_ICON)) {
+    if (b != nullptr && !(b->style[kStyleFlags] & kFlagIcon)) {
       x0 = b->outerX0;
       y0 = b->outerY0;
       x1 = b->outerX1;
       y1 = b->outerY1;
     }
-    if (b != nullptr && (b->style[BS_FLAGS] & FLAG_ICON)) {
+    if (b != nullptr && (b->style[kStyleFlags] & kFlagIcon)) {
       int16_t kept = b->state;
       b->state = 1;
       useGraphicsViewport();
@@ -183,13 +181,13 @@ void RIPEMULATORCLASS::cmdButtonStyle(const char* p, int16_t) {
 }
 
 void RIPEMULATORCLASS::cmdButton(const char* p, int16_t len) {
-  RIPBUTTON b;
+  RipButton b;
   std::memcpy(b.style, buttonStyle, sizeof b.style);
   b.x0 = int16_t(decodeBase36(p, 2));
   b.y0 = int16_t(decodeBase36(p + 2, 2));
-  if (b.style[BS_WIDTH] != 0 && b.style[BS_HEIGHT] != 0) {
-    b.x1 = int16_t(b.x0 + b.style[BS_WIDTH] - 1);
-    b.y1 = int16_t(b.y0 + b.style[BS_HEIGHT] - 1);
+  if (b.style[kStyleWidth] != 0 && b.style[kStyleHeight] != 0) {
+    b.x1 = int16_t(b.x0 + b.style[kStyleWidth] - 1);
+    b.y1 = int16_t(b.y0 + b.style[kStyleHeight] - 1);
   } else {
     b.x1 = int16_t(decodeBase36(p + 4, 2));
     b.y1 = int16_t(decodeBase36(p + 6, 2));
@@ -215,36 +213,32 @@ void RIPEMULATORCLASS::cmdButton(const char* p, int16_t len) {
   }
 
   drawButton(b);
-  b.style[BS_FLAGS] = int16_t(b.style[BS_FLAGS] & ~FLAG_CLIPBOARD);
-  if (!(b.style[BS_FLAGS] & FLAG_MOUSE) || regionCount >= RIP_MAX_REGIONS) return;
+  b.style[kStyleFlags] = int16_t(b.style[kStyleFlags] & ~kFlagClipboard);
+  if (!(b.style[kStyleFlags] & kFlagMouse) || regionCount >= kRipMaxRegions) return;
 
-  RIPBUTTON* kept = new (std::nothrow) RIPBUTTON(b);
+  std::unique_ptr<RipButton> kept(new (std::nothrow) RipButton(b));
   size_t hostLen = std::strlen(b.host);
-  char* host = new (std::nothrow) char[hostLen + 1];
-  if (kept == nullptr || host == nullptr) {
-    delete kept;
-    delete[] host;
-    return;
-  }
-  std::memcpy(host, b.host, hostLen + 1);
-  RIPREGION& r = regions[regionCount++];
-  r.button = kept;
+  std::unique_ptr<char[]> host(new (std::nothrow) char[hostLen + 1]);
+  if (!kept || !host) return;
+  std::memcpy(host.get(), b.host, hostLen + 1);
+  RipRegion& r = regions[regionCount++];
+  r.button = std::move(kept);
   r.x0 = b.x0;
   r.y0 = b.y0;
   r.x1 = b.x1;
   r.y1 = b.y1;
-  r.invert = int16_t(b.style[BS_FLAGS] & (FLAG_INVERT | FLAG_HOT_ICONS));
-  r.reset = int16_t(b.style[BS_FLAGS] & FLAG_RESET);
-  r.host = host;
+  r.invert = int16_t(b.style[kStyleFlags] & (kFlagInvert | kFlagHotIcons));
+  r.reset = int16_t(b.style[kStyleFlags] & kFlagReset);
+  r.host = std::move(host);
 }
 
 void RIPEMULATORCLASS::cmdMouseRegion(const char* p, int16_t len) {
-  if (regionCount >= RIP_MAX_REGIONS) return;
+  if (regionCount >= kRipMaxRegions) return;
   size_t hostLen = size_t(len - 17);
-  char* host = new (std::nothrow) char[hostLen + 1];
-  if (host == nullptr) return;
-  std::memcpy(host, p + 17, hostLen + 1);
-  RIPREGION& r = regions[regionCount++];
+  std::unique_ptr<char[]> host(new (std::nothrow) char[hostLen + 1]);
+  if (!host) return;
+  std::memcpy(host.get(), p + 17, hostLen + 1);
+  RipRegion& r = regions[regionCount++];
   r.button = nullptr;
   r.x0 = int16_t(decodeBase36(p + 2, 2));
   r.y0 = int16_t(decodeBase36(p + 4, 2));
@@ -252,7 +246,7 @@ void RIPEMULATORCLASS::cmdMouseRegion(const char* p, int16_t len) {
   r.y1 = int16_t(decodeBase36(p + 8, 2));
   r.invert = int16_t(decodeBase36(p + 10, 1));
   r.reset = int16_t(decodeBase36(p + 11, 1));
-  r.host = host;
+  r.host = std::move(host);
 }
 
 void RIPEMULATORCLASS::cmdKillRegions(const char*, int16_t) { killRegions(); }

@@ -19,7 +19,7 @@ void RIPEMULATORCLASS::readScene(const char* name) {
   atLineStart = 1;
   keepGraphicsPosition();
   useTextViewport();
-  if (!ripPlainFileName(name) || sceneDepth >= RIP_MAX_SCENE_DEPTH) return;
+  if (!ripPlainFileName(name) || sceneDepth >= kRipMaxSceneDepth) return;
   DOSFILE* file = dosFopen(name, "rb");
   if (file == nullptr) return;
   ++sceneDepth;

@@ -23,7 +23,7 @@ void RIPEMULATORCLASS::cmdBeginTextBlock(const char* p, int16_t) {
 
 void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
   int16_t justify = int16_t(decodeBase36(p, 1));
-  char text[RIP_CMD_SIZE];
+  char text[kRipCommandSize];
   std::memcpy(text, p + 1, size_t(len));  // with the terminator
   int y = textHeight(text) * blockLine;
   ++blockLine;
@@ -38,7 +38,7 @@ void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
   while (text[lead] == ' ') ++lead;
   int prefix = 0;
   if (lead > 0) {
-    char spaces[RIP_CMD_SIZE];
+    char spaces[kRipCommandSize];
     std::memcpy(spaces, text, size_t(lead));
     spaces[lead] = '\0';
     outTextXY(0, y, spaces);
@@ -48,7 +48,7 @@ void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
   if (avail == 0) return;
   const char* rest = text + lead;
   int count = n - lead;
-  int widths[RIP_CMD_SIZE];
+  int widths[kRipCommandSize];
   int sum = 0;
   for (int i = 0; i < count; ++i) {
     char one[2] = {rest[i], '\0'};

@@ -37,9 +37,9 @@ struct RipTestAccess {
   bool inAnsiSequence() const { return e.ansi.inSequence(); }
   int16_t drawColor() const { return e.drawColor; }
   int16_t regionCount() const { return e.regionCount; }
-  const RIPREGION& region(int i) const { return e.regions[i]; }
+  const RipRegion& region(int i) const { return e.regions[i]; }
   uint16_t clipSize() const { return e.clipSize; }
-  const uint8_t* clipImage() const { return e.clipImage; }
+  const uint8_t* clipImage() const { return e.clipImage.get(); }
   int16_t cursorShown() const { return e.cursorShown; }
   int16_t winLeft() const { return e.winLeft; }
   int16_t winTop() const { return e.winTop; }
@@ -47,7 +47,7 @@ struct RipTestAccess {
   int16_t cellHeight() const { return e.cellHeight(); }
   const uint8_t* glyph(int table, int c) const {
     static const int offsets[5] = {0, 2048, 4096, 7680, 11264}, bytes[5] = {8, 8, 14, 14, 28};
-    return e.fontBits + offsets[table] + c * bytes[table];
+    return e.fontBits.get() + offsets[table] + c * bytes[table];
   }
 };
 

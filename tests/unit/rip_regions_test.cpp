@@ -84,11 +84,11 @@ TEST_F(RipRegionsTest, TextSplits) {
   } want[] = {{"", "Stop", "S"}, {"ICON", "Label", ""}, {"ALLICON", "", ""}, {"I", "L", "H<>more"}};
   ASSERT_EQ(state().regionCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    const RIPBUTTON* b = state().region(i).button;
+    const RipButton* b = state().region(i).button.get();
     EXPECT_STREQ(b->icon, want[i].icon) << i;
     EXPECT_STREQ(b->label, want[i].label) << i;
     EXPECT_STREQ(b->host, want[i].host) << i;
-    EXPECT_STREQ(state().region(i).host, want[i].host) << i;
+    EXPECT_STREQ(state().region(i).host.get(), want[i].host) << i;
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(RipRegionsTest, StyleSizeReplacesTheCorners) {
   s.width = 20;
   s.height = 10;
   rip("!|" + s.command() + "|" + button(30, 40, 300, 300, 0, 0, "<>x"));
-  const RIPREGION& r = state().region(0);
+  const RipRegion& r = state().region(0);
   EXPECT_EQ(r.x0, 30);
   EXPECT_EQ(r.x1, 49);
   EXPECT_EQ(r.y0, 40);
@@ -140,7 +140,7 @@ TEST_F(RipRegionsTest, NoClickNoActivation) {
 TEST_F(RipRegionsTest, RegionNumberIsNotItsPlace) {
   rip("!|" + region(0, 0, 50, 50, 0, 0, "five", 5));
   ASSERT_EQ(state().regionCount(), 1);
-  EXPECT_STREQ(state().region(0).host, "five");
+  EXPECT_STREQ(state().region(0).host.get(), "five");
 }
 
 TEST_F(RipRegionsTest, AtMost128Regions) {
