@@ -53,9 +53,8 @@ void RIPEMULATORCLASS::start() {
   resetDrawingState();
   writeMode = 0;
   clipSize = 0;
-  cmdLen = 0;
+  parser.discard();
   ansi.drop();
-  cmdOverflow = 0;
   keyWrite = keyRead = 0;
   regionCount = 0;
   setColor(drawColor);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pc/graphics.h"
+#include "rip/rip_command_parser.h"
 #include "screen/ansi_tokenizer.h"
 #include "screen/emulator.h"
 
@@ -45,7 +46,6 @@ enum : int {
   kStyleDark, kStyleSurface, kStyleGroup, kStyleFlags2, kStyleUnderline, kStyleCorner,
 };
 
-constexpr int kRipCommandSize = 1024;
 constexpr int kRipKeyRing = 1024;
 constexpr int kRipMaxRegions = 128;
 constexpr int kRipFontOffset = 89;
@@ -86,7 +86,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
  private:
   friend struct RipTestAccess;
 
-  // Core (rip_core.cpp, rip_parser.cpp, rip_scene.cpp).
+  // Core (rip_core.cpp, rip_commands.cpp, rip_scene_file_player.cpp).
   void useTextViewport();
   void useGraphicsViewport();
   void keepGraphicsPosition();
@@ -141,7 +141,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void drawLabel(RipButton& b, int16_t dx);
   void restoreDrawingState();
 
-  // Command handlers, named by what they do; the table is in rip_parser.cpp.
+  // Command handlers, named by what they do; the table is in rip_commands.cpp.
   void cmdEndScene(const char*, int16_t);
   void cmdResetWindows(const char*, int16_t);
   void resetDrawingState();
@@ -205,8 +205,6 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t mousePresent = 0;
   int16_t viewLeft = 0, viewTop = 0, viewRight = 639, viewBottom = 349;
   int16_t savedX = 0, savedY = 0;
-  int16_t escapePending = 0;
-  int16_t ripMode = 0;
   int16_t bkColor = 0;
   int16_t drawColor = 7;
   int16_t textFont = 0, charSize = 1, textDirection = 0;
@@ -216,8 +214,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t fillPattern = 1, fillColor = 15;
   int16_t writeMode = 0;
   std::unique_ptr<uint8_t[]> fontBits;
-  int16_t cmdLen = 0;
-  char cmdBuf[kRipCommandSize] = {};
+  RipCommandParser parser;
   // ANSI sequences in text share the command line's length limit.
   AnsiTokenizer<kRipCommandSize - 1> ansi;
   uint8_t keyRing[kRipKeyRing] = {};
@@ -235,9 +232,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   char iconDir[88] = {};  // 80 of the directory, "\" and "ICONS\"
   uint8_t cursorSave[32] = {};
 
-  // Not in the RIP state proper: a command that outgrew cmdBuf is skipped to
-  // its end, and scene files played from scene files are counted.
-  int16_t cmdOverflow = 0;
+  // Scene files played from scene files are counted.
   int16_t sceneDepth = 0;
   bool started = false;
 };

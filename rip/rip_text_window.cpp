@@ -120,18 +120,16 @@ void RIPEMULATORCLASS::cmdGotoXY(const char* p, int16_t) {
 void RIPEMULATORCLASS::cmdHome(const char*, int16_t) { curCol = curRow = 0; }
 
 void RIPEMULATORCLASS::cmdEraseEol(const char*, int16_t) {
-  ripMode = 0;
+  parser.leave();
   atLineStart = 0;
   keepGraphicsPosition();
   useTextViewport();
-  cmdLen = 0;
   ansi.drop();
   putChar(27);
   putChar('[');
   putChar('K');
-  escapePending = 0;
   atLineStart = 0;
-  ripMode = 1;
+  parser.enter();
   useGraphicsViewport();
 }
 

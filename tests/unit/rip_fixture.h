@@ -32,7 +32,7 @@ struct RipTestAccess {
   int16_t textBg() const { return e.textBg; }
   int16_t winCols() const { return e.winCols; }
   int16_t winRows() const { return e.winRows; }
-  int16_t ripMode() const { return e.ripMode; }
+  int16_t ripMode() const { return e.parser.inCommandLine() ? 1 : 0; }
   int16_t atLineStart() const { return e.atLineStart; }
   bool inAnsiSequence() const { return e.ansi.inSequence(); }
   int16_t drawColor() const { return e.drawColor; }

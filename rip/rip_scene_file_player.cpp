@@ -1,4 +1,5 @@
-// Scene files played by "1R", and the rule for the file names a scene may use.
+// The scene-file player: scene files played by "1R", and the rule for the file
+// names a scene may use.
 #include <cstring>
 
 #include "pc/dosfile.h"
@@ -15,7 +16,7 @@ void RIPEMULATORCLASS::cmdScene(const char* p, int16_t) {
 }
 
 void RIPEMULATORCLASS::readScene(const char* name) {
-  ripMode = 0;
+  parser.leave();
   atLineStart = 1;
   keepGraphicsPosition();
   useTextViewport();

@@ -1,5 +1,5 @@
-// The byte parser that separates RIP command lines from text, and the table of
-// the RIP commands that the emulator runs.
+// The table of the RIP commands that the emulator runs, and what the command
+// parser's steps do.
 #include <cstring>
 
 #include "rip/rip_emulator.h"
@@ -23,46 +23,29 @@ int32_t decodeBase36(const char* text, int n) {
 void RIPEMULATORCLASS::putChar(int16_t c) {
   if (!started) return;
   uint8_t b = uint8_t(c);
-  if (!ripMode) {
-    if (b == '!' && atLineStart) {
-      cmdLen = 0;
-      cmdOverflow = 0;
+  switch (parser.feed(b, atLineStart != 0)) {
+    case RipCommandParser::Step::kText:
+      textByte(b);
+      break;
+    case RipCommandParser::Step::kBegin:
       ansi.drop();
-      escapePending = 0;
       atLineStart = 0;
-      ripMode = 1;
       hideCursor();
       useGraphicsViewport();
-      return;
-    }
-    textByte(b);
-    return;
+      break;
+    case RipCommandParser::Step::kHeld:
+      break;
+    case RipCommandParser::Step::kCommand:
+      execute();
+      break;
+    case RipCommandParser::Step::kLineEnd:
+      execute();
+      parser.leave();
+      atLineStart = 1;
+      keepGraphicsPosition();
+      useTextViewport();
+      break;
   }
-  if (escapePending) {
-    if (b == '\r') return;
-    escapePending = 0;
-    if (b == '\n') return;
-  } else if (b == '\\') {
-    escapePending = 1;
-    return;
-  } else if (b == '|') {
-    execute();
-    return;
-  } else if (b == '\r') {
-    return;
-  } else if (b == '\n') {
-    execute();
-    ripMode = 0;
-    atLineStart = 1;
-    keepGraphicsPosition();
-    useTextViewport();
-    return;
-  }
-  // One byte stays free for the terminator; a longer command is dropped whole.
-  if (cmdLen < kRipCommandSize - 1)
-    cmdBuf[cmdLen++] = char(b);
-  else
-    cmdOverflow = 1;
 }
 
 namespace {
@@ -132,16 +115,12 @@ void RIPEMULATORCLASS::execute() {
       {'1', 't', kAtLeast, 1, &R::cmdTextBlockLine},
   };
 
-  int16_t len = cmdLen;
-  bool overflow = cmdOverflow != 0;
-  cmdLen = 0;
-  cmdOverflow = 0;
-  ansi.drop();
-  if (len == 0 || overflow) return;
-  cmdBuf[len] = '\0';
-  // The handlers may feed bytes back through putChar, which reuses cmdBuf.
+  // The handlers may feed bytes back through putChar, which gathers the
+  // next command.
   char command[kRipCommandSize];
-  std::memcpy(command, cmdBuf, size_t(len) + 1);
+  int16_t len = parser.take(command);
+  ansi.drop();
+  if (len == 0) return;
 
   char level1 = 0, letter = command[0];
   int16_t skip = 1;
@@ -159,7 +138,7 @@ void RIPEMULATORCLASS::execute() {
     if (cmd.check == kAtLeast && plen < cmd.length) return;
     (this->*cmd.run)(p, plen);
     // A scene file the handler played may have ended mid-command.
-    cmdLen = 0;
+    parser.forget();
     ansi.drop();
     return;
   }
