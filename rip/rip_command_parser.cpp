@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+int32_t decodeBase36(const char* text, int n) {
+  uint32_t value = 0;
+  for (int i = 0; i < n; ++i) {
+    uint8_t c = uint8_t(text[i]);
+    int digit;
+    if (c >= 'A' && c <= 'Z')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'z')
+      digit = c - 'a' + 10;
+    else
+      digit = c - '0';
+    value = value * 36 + uint32_t(digit);
+  }
+  return int32_t(value);
+}
+
 void RipCommandParser::enter() {
   discard();
   escapePending_ = false;

@@ -8,6 +8,9 @@
 
 inline constexpr int kRipCommandSize = 1024;
 
+// The value of n base-36 digits of a command's parameters, accumulated in 32 bits.
+int32_t decodeBase36(const char* text, int n);
+
 class RipCommandParser {
  public:
   enum class Step : uint8_t {

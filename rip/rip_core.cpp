@@ -55,18 +55,15 @@ void RIPEMULATORCLASS::start() {
   clipSize = 0;
   parser.discard();
   ansi.drop();
-  keyWrite = keyRead = 0;
-  regionCount = 0;
+  keys.clear();
+  regions.forget();
   setColor(drawColor);
 
   setTextWindow(0, 0, 79, 42, 1, 0);
   cursorShown = 0;
   showCursor();
 
-  REGS r{};
-  r.x.ax = 0;
-  int86(0x33, &r, &r);
-  mousePresent = r.x.ax != 0 ? 1 : 0;
+  mouse.detect();
 
   getPalette(&savedPalette);
   started = true;
@@ -101,15 +98,8 @@ void RIPEMULATORCLASS::keepGraphicsPosition() {
 // in the library.
 void RIPEMULATORCLASS::applyLineStyle() { setLineStyle(lineStyle, userPattern, thickness); }
 
-int16_t RIPEMULATORCLASS::keyReady() { return keyWrite != keyRead ? 1 : 0; }
+int16_t RIPEMULATORCLASS::keyReady() { return keys.ready() ? 1 : 0; }
 
-int16_t RIPEMULATORCLASS::readKey() {
-  uint8_t c = keyRing[keyRead];
-  keyRead = uint16_t((keyRead + 1) % kRipKeyRing);
-  return c;
-}
+int16_t RIPEMULATORCLASS::readKey() { return keys.pop(); }
 
-void RIPEMULATORCLASS::pushKey(int16_t c) {
-  keyRing[keyWrite] = uint8_t(c);
-  keyWrite = uint16_t((keyWrite + 1) % kRipKeyRing);
-}
+void RIPEMULATORCLASS::pushKey(int16_t c) { keys.push(uint8_t(c)); }

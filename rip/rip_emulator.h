@@ -8,20 +8,10 @@
 
 #include "pc/graphics.h"
 #include "rip/rip_command_parser.h"
+#include "rip/rip_mouse.h"
+#include "rip/rip_regions.h"
 #include "screen/ansi_tokenizer.h"
 #include "screen/emulator.h"
-
-// A button as "1U" makes it; drawn by drawButton, kept by a mouse region.
-struct RipButton {
-  int16_t style[14] = {};
-  int16_t outerX0 = 0, outerY0 = 0, outerX1 = 0, outerY1 = 0;
-  int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  int16_t hotkey = 0;
-  int16_t state = 0;  // bit 0 selected, bit 1 default (Enter)
-  char icon[81] = {};
-  char label[81] = {};
-  char host[81] = {};
-};
 
 // A text cell size: its pixels, and its glyph table in VUZURA.FNT's glyph block.
 struct RipCellFormat {
@@ -32,28 +22,10 @@ inline constexpr RipCellFormat kRipCells[5] = {
     {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
 };
 
-struct RipRegion {
-  std::unique_ptr<RipButton> button;  // none for "1M"
-  int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  int16_t invert = 0;
-  int16_t reset = 0;
-  std::unique_ptr<char[]> host;
-};
-
-// Indexes of the button style numbers, in the order "1B" gives them.
-enum : int {
-  kStyleWidth, kStyleHeight, kStyleOrient, kStyleFlags, kStyleBevel, kStyleLabel, kStyleShadow, kStyleBright,
-  kStyleDark, kStyleSurface, kStyleGroup, kStyleFlags2, kStyleUnderline, kStyleCorner,
-};
-
-constexpr int kRipKeyRing = 1024;
-constexpr int kRipMaxRegions = 128;
 constexpr int kRipFontOffset = 89;
 constexpr int kRipFontBytes = 18432;
 constexpr int kRipMaxSceneDepth = 8;
 
-// The value of n base-36 digits, accumulated in 32 bits.
-int32_t decodeBase36(const char* text, int n);
 // A file name without drive, directory or "..": the only kind a RIP scene may
 // open or create, since the bytes can come from the caller.
 bool ripPlainFileName(const char* name);
@@ -121,12 +93,10 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t cellWidth() const { return cellFormat().width; }
   int16_t cellHeight() const { return cellFormat().height; }
 
-  // Mouse regions and buttons (rip_regions.cpp).
-  void pollMouse();
+  // Mouse regions and buttons (rip_region_commands.cpp).
   void activateRegion(int16_t i);
   void killRegions();
   bool highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
-  void waitLeftUp();
 
   // Clipboard and icons (rip_clipboard.cpp).
   void setClipboard(uint16_t size, const uint8_t* image);
@@ -202,7 +172,6 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t winRows = 43, winCols = 80;
   int16_t savedCol = 0, savedRow = 0;
   int16_t cursorShown = 0;
-  int16_t mousePresent = 0;
   int16_t viewLeft = 0, viewTop = 0, viewRight = 639, viewBottom = 349;
   int16_t savedX = 0, savedY = 0;
   int16_t bkColor = 0;
@@ -217,17 +186,14 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   RipCommandParser parser;
   // ANSI sequences in text share the command line's length limit.
   AnsiTokenizer<kRipCommandSize - 1> ansi;
-  uint8_t keyRing[kRipKeyRing] = {};
-  uint16_t keyWrite = 0, keyRead = 0;
+  RipKeyQueue keys;
   uint16_t clipSize = 0;
   std::unique_ptr<uint8_t[]> clipImage;
-  int16_t buttonStyle[14] = {};
   PALETTETYPE savedPalette = {};
-  int16_t regionCount = 0;
-  RipRegion regions[kRipMaxRegions] = {};
+  RipRegions regions;
+  RipMouse mouse;
   int16_t blockView[4] = {};
   int16_t blockX = 0, blockY = 0, blockLine = 0;
-  int16_t mouseY = 0, mouseX = 0, leftDown = 0, rightDown = 0, middleDown = 0;
   int16_t atLineStart = 1;
   char iconDir[88] = {};  // 80 of the directory, "\" and "ICONS\"
   uint8_t cursorSave[32] = {};

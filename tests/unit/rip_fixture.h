@@ -36,8 +36,8 @@ struct RipTestAccess {
   int16_t atLineStart() const { return e.atLineStart; }
   bool inAnsiSequence() const { return e.ansi.inSequence(); }
   int16_t drawColor() const { return e.drawColor; }
-  int16_t regionCount() const { return e.regionCount; }
-  const RipRegion& region(int i) const { return e.regions[i]; }
+  int16_t regionCount() const { return e.regions.count(); }
+  const RipRegion& region(int i) const { return e.regions[int16_t(i)]; }
   uint16_t clipSize() const { return e.clipSize; }
   const uint8_t* clipImage() const { return e.clipImage.get(); }
   int16_t cursorShown() const { return e.cursorShown; }
