@@ -82,26 +82,27 @@ void RIPEMULATORCLASS::drawButton(RipButton& b) {
 
   if (flags & kFlagClipboard) {
     // The pasted image is the face, and the edge effects go round it.
-    if (clipImage) {
-      putImage(b.x0, b.y0, clipImage.get(), clipSize, selected ? NOT_PUT : COPY_PUT);
-      b.x1 = int16_t(b.x0 + (clipImage[0] | clipImage[1] << 8));
-      b.y1 = int16_t(b.y0 + (clipImage[2] | clipImage[3] << 8));
+    if (const uint8_t* clip = clipboard.image()) {
+      putImage(b.x0, b.y0, clip, clipboard.size(), selected ? NOT_PUT : COPY_PUT);
+      b.x1 = int16_t(b.x0 + (clip[0] | clip[1] << 8));
+      b.y1 = int16_t(b.y0 + (clip[2] | clip[3] << 8));
       b.outerX1 = b.x1;
       b.outerY1 = b.y1;
     }
   } else if (flags & kFlagIcon) {
-    int16_t w, h, hasHighlight;
-    iconSize(b.icon, w, h, hasHighlight);
+    int16_t w, h;
+    bool hasHighlight;
+    clipboard.iconSize(b.icon, w, h, hasHighlight);
     b.x1 = b.outerX1 = int16_t(b.x0 + w);
     b.y1 = b.outerY1 = int16_t(b.y0 + h);
     bar(b.x0, b.y0, b.x1, b.y1);
     if (b.icon[0] != '\0') {
       if (!selected)
-        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".ICN");
+        clipboard.loadIcon(b.x0, b.y0, COPY_PUT, false, b.icon, ".ICN");
       else if ((flags & kFlagHotIcons) && hasHighlight)
-        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".HIC");
+        clipboard.loadIcon(b.x0, b.y0, COPY_PUT, false, b.icon, ".HIC");
       else
-        loadIcon(b.x0, b.y0, NOT_PUT, 0, b.icon, ".ICN");
+        clipboard.loadIcon(b.x0, b.y0, NOT_PUT, false, b.icon, ".ICN");
     }
   } else if (flags & kFlagPlain) {
     // RIPterm's face stops a pixel short of the corner the command gives.
@@ -181,7 +182,7 @@ void RIPEMULATORCLASS::drawButton(RipButton& b) {
     std::unique_ptr<uint8_t[]> image(size == 0xFFFF ? nullptr : new (std::nothrow) uint8_t[size]);
     if (image) {
       getImage(b.outerX0, b.outerY0, b.outerX1, b.outerY1, image.get(), size);
-      setClipboard(uint16_t(size), image.get());
+      clipboard.set(uint16_t(size), image.get());
     }
   }
 

@@ -45,14 +45,11 @@ void RIPEMULATORCLASS::start() {
 
   char cwd[81];
   if (dosGetCwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
-  size_t n = std::strlen(cwd);
-  std::memcpy(iconDir, cwd, n);
-  if (n == 0 || cwd[n - 1] != '\\') iconDir[n++] = '\\';
-  std::memcpy(iconDir + n, "ICONS\\", 7);
+  clipboard.setIconDirectory(cwd);
 
   resetDrawingState();
   writeMode = 0;
-  clipSize = 0;
+  clipboard.clear();
   parser.discard();
   ansi.drop();
   keys.clear();
@@ -74,7 +71,7 @@ void RIPEMULATORCLASS::shutdown() {
   inputEnd();
   killRegions();
   fontBits.reset();
-  clearClipboard();
+  clipboard.clear();
   closeGraphics();
   started = false;
 }

@@ -200,6 +200,6 @@ void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
   setFillStyle(1, 15);
   static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   setFillPattern(solid, 15);
-  clearClipboard();
+  clipboard.clear();
   killRegions();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pc/graphics.h"
+#include "rip/rip_clipboard.h"
 #include "rip/rip_command_parser.h"
 #include "rip/rip_mouse.h"
 #include "rip/rip_regions.h"
@@ -26,9 +27,6 @@ constexpr int kRipFontOffset = 89;
 constexpr int kRipFontBytes = 18432;
 constexpr int kRipMaxSceneDepth = 8;
 
-// A file name without drive, directory or "..": the only kind a RIP scene may
-// open or create, since the bytes can come from the caller.
-bool ripPlainFileName(const char* name);
 
 class RIPEMULATORCLASS : public EMULATORCLASS {
  public:
@@ -98,13 +96,6 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void killRegions();
   bool highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 
-  // Clipboard and icons (rip_clipboard.cpp).
-  void setClipboard(uint16_t size, const uint8_t* image);
-  void clearClipboard();
-  void loadIcon(int16_t x, int16_t y, int16_t mode, int16_t toClipboard, const char* name,
-                const char* extension);
-  void iconSize(const char* name, int16_t& w, int16_t& h, int16_t& hasHighlight);
-  bool iconPath(char (&path)[256], const char* name, const char* extension) const;
 
   // Button drawing (rip_button.cpp).
   void drawButton(RipButton& b);
@@ -187,15 +178,13 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // ANSI sequences in text share the command line's length limit.
   AnsiTokenizer<kRipCommandSize - 1> ansi;
   RipKeyQueue keys;
-  uint16_t clipSize = 0;
-  std::unique_ptr<uint8_t[]> clipImage;
+  RipClipboard clipboard;
   PALETTETYPE savedPalette = {};
   RipRegions regions;
   RipMouse mouse;
   int16_t blockView[4] = {};
   int16_t blockX = 0, blockY = 0, blockLine = 0;
   int16_t atLineStart = 1;
-  char iconDir[88] = {};  // 80 of the directory, "\" and "ICONS\"
   uint8_t cursorSave[32] = {};
 
   // Scene files played from scene files are counted.

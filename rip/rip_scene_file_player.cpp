@@ -1,15 +1,7 @@
-// The scene-file player: scene files played by "1R", and the rule for the file
-// names a scene may use.
-#include <cstring>
-
+// The scene-file player: scene files played by "1R".
 #include "pc/dosfile.h"
 #include "rip/rip_emulator.h"
-
-bool ripPlainFileName(const char* name) {
-  if (name[0] == '\0') return false;
-  if (std::strchr(name, '\\') || std::strchr(name, '/') || std::strchr(name, ':')) return false;
-  return std::strstr(name, "..") == nullptr;
-}
+#include "rip/rip_file_name.h"
 
 void RIPEMULATORCLASS::cmdScene(const char* p, int16_t) {
   readScene(p + 8);

@@ -38,8 +38,8 @@ struct RipTestAccess {
   int16_t drawColor() const { return e.drawColor; }
   int16_t regionCount() const { return e.regions.count(); }
   const RipRegion& region(int i) const { return e.regions[int16_t(i)]; }
-  uint16_t clipSize() const { return e.clipSize; }
-  const uint8_t* clipImage() const { return e.clipImage.get(); }
+  uint16_t clipSize() const { return e.clipboard.size(); }
+  const uint8_t* clipImage() const { return e.clipboard.image(); }
   int16_t cursorShown() const { return e.cursorShown; }
   int16_t winLeft() const { return e.winLeft; }
   int16_t winTop() const { return e.winTop; }

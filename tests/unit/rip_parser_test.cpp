@@ -2,6 +2,7 @@
 // queue and scene files.
 #include <fstream>
 
+#include "rip/rip_file_name.h"
 #include "tests/unit/rip_fixture.h"
 
 namespace {
