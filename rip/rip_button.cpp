@@ -111,7 +111,7 @@ void RIPEMULATORCLASS::drawButton(RipButton& b) {
     bar(b.x0, b.y0, b.outerX1, b.outerY1);
   } else {
     // No kind of face: nothing of the button is drawn, as on RIPterm.
-    restoreDrawingState();
+    drawing.restore();
     return;
   }
   // The edge effects go round the face.
@@ -187,14 +187,7 @@ void RIPEMULATORCLASS::drawButton(RipButton& b) {
   }
 
   if (b.label[0] != '\0') drawLabel(b, dx);
-  restoreDrawingState();
-}
-
-void RIPEMULATORCLASS::restoreDrawingState() {
-  setTextJustify(LEFT_TEXT, TOP_TEXT);
-  setColor(drawColor);
-  applyLineStyle();
-  setFillStyle(fillPattern, fillColor);
+  drawing.restore();
 }
 
 void RIPEMULATORCLASS::drawLabel(RipButton& b, int16_t dx) {
@@ -204,8 +197,8 @@ void RIPEMULATORCLASS::drawLabel(RipButton& b, int16_t dx) {
   if (orient < 0 || orient > 4) return;
 
   // An entry-less font or size takes the library's own height.
-  int labelHeight = textFont >= 0 && textFont <= 10 && charSize >= 1 && charSize <= 10
-                        ? kLabelHeight[textFont][charSize - 1]
+  int labelHeight = drawing.textFont >= 0 && drawing.textFont <= 10 && drawing.charSize >= 1 && drawing.charSize <= 10
+                        ? kLabelHeight[drawing.textFont][drawing.charSize - 1]
                         : textHeight(b.label);
   LabelText t;
   int x, y;
@@ -259,7 +252,7 @@ void RIPEMULATORCLASS::drawLabel(RipButton& b, int16_t dx) {
   // inside the button too (BUTTONS, font 1 size 2: "Below" under a button
   // whose bevel ends on y 310 has its cap line on y 312, "Left" beside one
   // of (314,226)-(386,262) on y 237).
-  if (textFont != DEFAULT_FONT) {
+  if (drawing.textFont != DEFAULT_FONT) {
     y -= textHeight(t) - labelHeight;
     setTextJustify(LEFT_TEXT, TOP_TEXT);
   }

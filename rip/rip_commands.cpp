@@ -15,7 +15,7 @@ void RIPEMULATORCLASS::putChar(int16_t c) {
       ansi.drop();
       atLineStart = 0;
       hideCursor();
-      useGraphicsViewport();
+      drawing.useViewport();
       break;
     case RipCommandParser::Step::kHeld:
       break;
@@ -26,7 +26,7 @@ void RIPEMULATORCLASS::putChar(int16_t c) {
       execute();
       parser.leave();
       atLineStart = 1;
-      keepGraphicsPosition();
+      drawing.keepPosition();
       useTextViewport();
       break;
   }

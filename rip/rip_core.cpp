@@ -47,14 +47,14 @@ void RIPEMULATORCLASS::start() {
   if (dosGetCwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
   clipboard.setIconDirectory(cwd);
 
-  resetDrawingState();
-  writeMode = 0;
+  drawing.reset();
+  drawing.writeMode = 0;
   clipboard.clear();
   parser.discard();
   ansi.drop();
   keys.clear();
   regions.forget();
-  setColor(drawColor);
+  setColor(drawing.drawColor);
 
   setTextWindow(0, 0, 79, 42, 1, 0);
   cursorShown = 0;
@@ -62,7 +62,7 @@ void RIPEMULATORCLASS::start() {
 
   mouse.detect();
 
-  getPalette(&savedPalette);
+  getPalette(&drawing.savedPalette);
   started = true;
 }
 
@@ -80,20 +80,6 @@ void RIPEMULATORCLASS::useTextViewport() {
   int16_t w = cellWidth(), h = cellHeight();
   setViewport(w * winLeft, h * winTop, w * (winRight + 1) - 1, h * (winBottom + 1) - 1, 1);
 }
-
-void RIPEMULATORCLASS::useGraphicsViewport() {
-  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
-  moveTo(savedX, savedY);
-}
-
-void RIPEMULATORCLASS::keepGraphicsPosition() {
-  savedX = int16_t(getX());
-  savedY = int16_t(getY());
-}
-
-// The user pattern as RIPterm draws it: bit 0 is the line's first pixel, as
-// in the library.
-void RIPEMULATORCLASS::applyLineStyle() { setLineStyle(lineStyle, userPattern, thickness); }
 
 int16_t RIPEMULATORCLASS::keyReady() { return keys.ready() ? 1 : 0; }
 

@@ -9,12 +9,12 @@ void RIPEMULATORCLASS::showCursor() {
   int x0 = w * curCol, x1 = x0 + w - 1, y = h * (curRow + 1) - 1;
   getImage(x0, y, x1, y, cursorSave, sizeof cursorSave);
   // The library's line style is the emulator's; a solid thin one needs no change.
-  bool solid = lineStyle == SOLID_LINE && thickness == NORM_WIDTH;
+  bool solid = drawing.lineStyle == SOLID_LINE && drawing.thickness == NORM_WIDTH;
   if (!solid) setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
   setColor(WHITE);
   line(x0, y, x1, y);
-  setColor(drawColor);
-  if (!solid) applyLineStyle();
+  setColor(drawing.drawColor);
+  if (!solid) drawing.applyLineStyle();
   cursorShown = 1;
 }
 

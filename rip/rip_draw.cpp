@@ -15,21 +15,21 @@ int16_t arg(const char* p, int i) { return int16_t(decodeBase36(p + 2 * i, 2)); 
 }  // namespace
 
 void RIPEMULATORCLASS::cmdColor(const char* p, int16_t) {
-  drawColor = arg(p, 0);
-  setColor(drawColor);
+  drawing.drawColor = arg(p, 0);
+  setColor(drawing.drawColor);
 }
 
 void RIPEMULATORCLASS::cmdLineStyle(const char* p, int16_t) {
-  lineStyle = arg(p, 0);
-  userPattern = uint16_t(decodeBase36(p + 2, 4));
-  thickness = arg(p, 3);
-  applyLineStyle();
+  drawing.lineStyle = arg(p, 0);
+  drawing.userPattern = uint16_t(decodeBase36(p + 2, 4));
+  drawing.thickness = arg(p, 3);
+  drawing.applyLineStyle();
 }
 
 void RIPEMULATORCLASS::cmdFillStyle(const char* p, int16_t) {
-  fillPattern = arg(p, 0);
-  fillColor = arg(p, 1);
-  setFillStyle(fillPattern, fillColor);
+  drawing.fillPattern = arg(p, 0);
+  drawing.fillColor = arg(p, 1);
+  setFillStyle(drawing.fillPattern, drawing.fillColor);
 }
 
 void RIPEMULATORCLASS::cmdFillPattern(const char* p, int16_t) {
@@ -39,15 +39,15 @@ void RIPEMULATORCLASS::cmdFillPattern(const char* p, int16_t) {
 }
 
 void RIPEMULATORCLASS::cmdWriteMode(const char* p, int16_t) {
-  writeMode = arg(p, 0);
-  setWriteMode(writeMode);
+  drawing.writeMode = arg(p, 0);
+  setWriteMode(drawing.writeMode);
 }
 
 void RIPEMULATORCLASS::cmdTextStyle(const char* p, int16_t) {
-  textFont = arg(p, 0);
-  textDirection = arg(p, 1);
-  charSize = arg(p, 2);
-  setTextStyle(textFont, textDirection, charSize);
+  drawing.textFont = arg(p, 0);
+  drawing.textDirection = arg(p, 1);
+  drawing.charSize = arg(p, 2);
+  setTextStyle(drawing.textFont, drawing.textDirection, drawing.charSize);
 }
 
 void RIPEMULATORCLASS::cmdPalette(const char* p, int16_t) {
@@ -156,43 +156,22 @@ void RIPEMULATORCLASS::cmdTextAt(const char* p, int16_t) { outTextXY(arg(p, 0), 
 
 void RIPEMULATORCLASS::cmdEraseView(const char*, int16_t) {
   clearViewport();
-  savedX = savedY = 0;
+  drawing.savedX = drawing.savedY = 0;
 }
 
 void RIPEMULATORCLASS::cmdViewport(const char* p, int16_t) {
-  viewLeft = arg(p, 0);
-  viewTop = arg(p, 1);
-  viewRight = arg(p, 2);
-  viewBottom = arg(p, 3);
-  savedX = savedY = 0;
-  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
-}
-
-// The whole screen as the viewport, cleared, and the drawing values a RIP
-// terminal starts with.
-void RIPEMULATORCLASS::resetDrawingState() {
-  viewLeft = viewTop = 0;
-  viewRight = 639;
-  viewBottom = 349;
-  savedX = savedY = 0;
-  setViewport(0, 0, 639, 349, 1);
-  clearViewport();
-  bkColor = 0;
-  drawColor = 7;
-  textFont = 0;
-  charSize = 1;
-  textDirection = 0;
-  lineStyle = 0;
-  userPattern = 0;
-  thickness = 1;
-  fillPattern = 1;
-  fillColor = 15;
+  drawing.viewLeft = arg(p, 0);
+  drawing.viewTop = arg(p, 1);
+  drawing.viewRight = arg(p, 2);
+  drawing.viewBottom = arg(p, 3);
+  drawing.savedX = drawing.savedY = 0;
+  setViewport(drawing.viewLeft, drawing.viewTop, drawing.viewRight, drawing.viewBottom, 1);
 }
 
 void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
-  setAllPalette(&savedPalette);
+  setAllPalette(&drawing.savedPalette);
   setTextWindow(0, 0, 79, 42, 1, 0);
-  resetDrawingState();
+  drawing.reset();
   setBkColor(0);
   setColor(7);
   setTextStyle(0, 0, 1);

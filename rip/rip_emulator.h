@@ -9,6 +9,7 @@
 #include "pc/graphics.h"
 #include "rip/rip_clipboard.h"
 #include "rip/rip_command_parser.h"
+#include "rip/rip_drawing_state.h"
 #include "rip/rip_mouse.h"
 #include "rip/rip_regions.h"
 #include "screen/ansi_tokenizer.h"
@@ -58,10 +59,7 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
 
   // Core (rip_core.cpp, rip_commands.cpp, rip_scene_file_player.cpp).
   void useTextViewport();
-  void useGraphicsViewport();
-  void keepGraphicsPosition();
   void execute();
-  void applyLineStyle();
 
   // Text window (rip_text_window.cpp, rip_ansi.cpp, rip_cells.cpp, rip_cursor.cpp).
   void setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag, int16_t size);
@@ -100,12 +98,10 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   // Button drawing (rip_button.cpp).
   void drawButton(RipButton& b);
   void drawLabel(RipButton& b, int16_t dx);
-  void restoreDrawingState();
 
   // Command handlers, named by what they do; the table is in rip_commands.cpp.
   void cmdEndScene(const char*, int16_t);
   void cmdResetWindows(const char*, int16_t);
-  void resetDrawingState();
   void cmdLineStyle(const char* p, int16_t);
   void cmdEraseEol(const char*, int16_t);
   void cmdTextAt(const char* p, int16_t);
@@ -163,27 +159,15 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   int16_t winRows = 43, winCols = 80;
   int16_t savedCol = 0, savedRow = 0;
   int16_t cursorShown = 0;
-  int16_t viewLeft = 0, viewTop = 0, viewRight = 639, viewBottom = 349;
-  int16_t savedX = 0, savedY = 0;
-  int16_t bkColor = 0;
-  int16_t drawColor = 7;
-  int16_t textFont = 0, charSize = 1, textDirection = 0;
-  int16_t lineStyle = 0;
-  uint16_t userPattern = 0;
-  int16_t thickness = 1;
-  int16_t fillPattern = 1, fillColor = 15;
-  int16_t writeMode = 0;
   std::unique_ptr<uint8_t[]> fontBits;
   RipCommandParser parser;
+  RipDrawingState drawing;
   // ANSI sequences in text share the command line's length limit.
   AnsiTokenizer<kRipCommandSize - 1> ansi;
   RipKeyQueue keys;
   RipClipboard clipboard;
-  PALETTETYPE savedPalette = {};
   RipRegions regions;
   RipMouse mouse;
-  int16_t blockView[4] = {};
-  int16_t blockX = 0, blockY = 0, blockLine = 0;
   int16_t atLineStart = 1;
   uint8_t cursorSave[32] = {};
 

@@ -57,7 +57,7 @@ bool RIPEMULATORCLASS::highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
   std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
   if (!image) return false;
   inputEnd();
-  useGraphicsViewport();
+  drawing.useViewport();
   getImage(x0, y0, x1, y1, image.get(), size);
   putImage(x0, y0, image.get(), size, NOT_PUT);
   inputBegin();
@@ -91,7 +91,7 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
     if (b != nullptr && (b->style[kStyleFlags] & kFlagIcon)) {
       int16_t kept = b->state;
       b->state = 1;
-      useGraphicsViewport();
+      drawing.useViewport();
       inputEnd();
       drawButton(*b);
       inputBegin();
@@ -109,7 +109,7 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
     inputEnd();
     // The cursor's saved pixels would outlive the clear and come back later.
     hideCursor();
-    keepGraphicsPosition();
+    drawing.keepPosition();
     setViewport(0, 0, 639, 349, 1);
     clearViewport();
     setTextWindow(0, 0, 79, 42, 1, 0);

@@ -10,7 +10,7 @@ void RIPEMULATORCLASS::cmdScene(const char* p, int16_t) {
 void RIPEMULATORCLASS::readScene(const char* name) {
   parser.leave();
   atLineStart = 1;
-  keepGraphicsPosition();
+  drawing.keepPosition();
   useTextViewport();
   if (!ripPlainFileName(name) || sceneDepth >= kRipMaxSceneDepth) return;
   DOSFILE* file = dosFopen(name, "rb");

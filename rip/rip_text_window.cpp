@@ -122,7 +122,7 @@ void RIPEMULATORCLASS::cmdHome(const char*, int16_t) { curCol = curRow = 0; }
 void RIPEMULATORCLASS::cmdEraseEol(const char*, int16_t) {
   parser.leave();
   atLineStart = 0;
-  keepGraphicsPosition();
+  drawing.keepPosition();
   useTextViewport();
   ansi.drop();
   putChar(27);
@@ -130,20 +130,20 @@ void RIPEMULATORCLASS::cmdEraseEol(const char*, int16_t) {
   putChar('K');
   atLineStart = 0;
   parser.enter();
-  useGraphicsViewport();
+  drawing.useViewport();
 }
 
 void RIPEMULATORCLASS::cmdEraseWindow(const char*, int16_t) {
-  keepGraphicsPosition();
+  drawing.keepPosition();
   useTextViewport();
   clearViewport();
   curCol = curRow = 0;
-  useGraphicsViewport();
+  drawing.useViewport();
 }
 
 void RIPEMULATORCLASS::cmdEndScene(const char*, int16_t) {
-  keepGraphicsPosition();
+  drawing.keepPosition();
   useTextViewport();
   showCursor();
-  useGraphicsViewport();
+  drawing.useViewport();
 }

@@ -35,7 +35,7 @@ struct RipTestAccess {
   int16_t ripMode() const { return e.parser.inCommandLine() ? 1 : 0; }
   int16_t atLineStart() const { return e.atLineStart; }
   bool inAnsiSequence() const { return e.ansi.inSequence(); }
-  int16_t drawColor() const { return e.drawColor; }
+  int16_t drawColor() const { return e.drawing.drawColor; }
   int16_t regionCount() const { return e.regions.count(); }
   const RipRegion& region(int i) const { return e.regions[int16_t(i)]; }
   uint16_t clipSize() const { return e.clipboard.size(); }
