@@ -1,7 +1,7 @@
 // ANSI sequences in the text window: cursor moves, erasing and colours.
 #include <algorithm>
 
-#include "rip/rip_emulator.h"
+#include "rip/rip_text_window.h"
 #include "screen/ansi_colors.h"
 
 namespace {
@@ -14,8 +14,8 @@ int16_t clampCell(int32_t value, int16_t last) {
 
 }  // namespace
 
-struct RIPEMULATORCLASS::AnsiInterpreter {
-  RIPEMULATORCLASS& e;
+struct RipTextWindow::AnsiInterpreter {
+  RipTextWindow& e;
 
   void text(uint8_t c) { e.printGlyph(c); }
   void control(uint8_t c) { e.controlByte(c); }
@@ -25,7 +25,7 @@ struct RIPEMULATORCLASS::AnsiInterpreter {
   void escape(uint8_t c) {
     e.hideCursor();
     e.printGlyph(27);
-    e.putChar(c);
+    e.owner.putChar(c);
     e.showCursor();
   }
 
@@ -106,7 +106,7 @@ struct RIPEMULATORCLASS::AnsiInterpreter {
   }
 };
 
-void RIPEMULATORCLASS::textByte(uint8_t c) {
+void RipTextWindow::textByte(uint8_t c) {
   showCursor();
   if (!ansi.inSequence()) atLineStart = 0;
   AnsiInterpreter interpreter{*this};

@@ -4,7 +4,7 @@
 
 #include "pc/dos.h"
 #include "pc/graphics.h"
-#include "rip/rip_emulator.h"
+#include "rip/rip_text_window.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ void graphicsRegister(uint8_t index, uint8_t value) {
 
 }  // namespace
 
-void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
+void RipTextWindow::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
 
-void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
+void RipTextWindow::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
   const RipCellFormat& f = cellFormat();
   const uint8_t* glyph = fontBits.get() + f.offset + c * f.bytes;
   uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
@@ -51,7 +51,7 @@ void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8
 }
 
 // A 7-pixel cell shares bytes with its neighbours: three latched passes.
-void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
+void RipTextWindow::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
   const RipCellFormat& f = cellFormat();
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
@@ -96,7 +96,7 @@ void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* g
   mapMask(0x0F);
 }
 
-void RIPEMULATORCLASS::scrollWindow() {
+void RipTextWindow::scrollWindow() {
   const RipCellFormat& f = cellFormat();
   int32_t left = int32_t(f.width) * winLeft, right = int32_t(f.width) * (winRight + 1) - 1;
   int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;

@@ -7,14 +7,14 @@
 void RIPEMULATORCLASS::putChar(int16_t c) {
   if (!started) return;
   uint8_t b = uint8_t(c);
-  switch (parser.feed(b, atLineStart != 0)) {
+  switch (parser.feed(b, text.atLineStart != 0)) {
     case RipCommandParser::Step::kText:
-      textByte(b);
+      text.textByte(b);
       break;
     case RipCommandParser::Step::kBegin:
-      ansi.drop();
-      atLineStart = 0;
-      hideCursor();
+      text.ansi.drop();
+      text.atLineStart = 0;
+      text.hideCursor();
       drawing.useViewport();
       break;
     case RipCommandParser::Step::kHeld:
@@ -25,9 +25,9 @@ void RIPEMULATORCLASS::putChar(int16_t c) {
     case RipCommandParser::Step::kLineEnd:
       execute();
       parser.leave();
-      atLineStart = 1;
+      text.atLineStart = 1;
       drawing.keepPosition();
-      useTextViewport();
+      text.useViewport();
       break;
   }
 }
@@ -103,7 +103,7 @@ void RIPEMULATORCLASS::execute() {
   // next command.
   char command[kRipCommandSize];
   int16_t len = parser.take(command);
-  ansi.drop();
+  text.ansi.drop();
   if (len == 0) return;
 
   char level1 = 0, letter = command[0];
@@ -123,7 +123,7 @@ void RIPEMULATORCLASS::execute() {
     (this->*cmd.run)(p, plen);
     // A scene file the handler played may have ended mid-command.
     parser.forget();
-    ansi.drop();
+    text.ansi.drop();
     return;
   }
 }

@@ -27,8 +27,8 @@ void RIPEMULATORCLASS::start() {
   initGraphics(&driver, &mode, "");
   if (graphResult() != grOk) startFailure("Unable to initialize graphics mode!");
 
-  fontBits.reset(new (std::nothrow) uint8_t[kRipFontBytes]);
-  if (!fontBits) {
+  text.fontBits.reset(new (std::nothrow) uint8_t[kRipFontBytes]);
+  if (!text.fontBits) {
     closeGraphics();
     startFailure("Unable to allocate enough memory!");
   }
@@ -38,9 +38,9 @@ void RIPEMULATORCLASS::start() {
     startFailure("Unable to open VUZURA.FNT!");
   }
   // A short file leaves the rest of the glyphs blank.
-  std::memset(fontBits.get(), 0, kRipFontBytes);
+  std::memset(text.fontBits.get(), 0, kRipFontBytes);
   dosFseek(font, kRipFontOffset, SEEK_SET);
-  dosFread(fontBits.get(), 1, kRipFontBytes, font);
+  dosFread(text.fontBits.get(), 1, kRipFontBytes, font);
   dosFclose(font);
 
   char cwd[81];
@@ -51,14 +51,14 @@ void RIPEMULATORCLASS::start() {
   drawing.writeMode = 0;
   clipboard.clear();
   parser.discard();
-  ansi.drop();
+  text.ansi.drop();
   keys.clear();
   regions.forget();
   setColor(drawing.drawColor);
 
-  setTextWindow(0, 0, 79, 42, 1, 0);
-  cursorShown = 0;
-  showCursor();
+  text.setWindow(0, 0, 79, 42, 1, 0);
+  text.cursorShown = 0;
+  text.showCursor();
 
   mouse.detect();
 
@@ -70,15 +70,10 @@ void RIPEMULATORCLASS::shutdown() {
   if (!started) return;
   inputEnd();
   killRegions();
-  fontBits.reset();
+  text.fontBits.reset();
   clipboard.clear();
   closeGraphics();
   started = false;
-}
-
-void RIPEMULATORCLASS::useTextViewport() {
-  int16_t w = cellWidth(), h = cellHeight();
-  setViewport(w * winLeft, h * winTop, w * (winRight + 1) - 1, h * (winBottom + 1) - 1, 1);
 }
 
 int16_t RIPEMULATORCLASS::keyReady() { return keys.ready() ? 1 : 0; }

@@ -1,9 +1,9 @@
 // The underline text cursor: the bottom pixel row of the cursor's cell,
 // drawn through the library in the text window's viewport.
 #include "pc/graphics.h"
-#include "rip/rip_emulator.h"
+#include "rip/rip_text_window.h"
 
-void RIPEMULATORCLASS::showCursor() {
+void RipTextWindow::showCursor() {
   if (cursorShown) return;
   int w = cellWidth(), h = cellHeight();
   int x0 = w * curCol, x1 = x0 + w - 1, y = h * (curRow + 1) - 1;
@@ -18,7 +18,7 @@ void RIPEMULATORCLASS::showCursor() {
   cursorShown = 1;
 }
 
-void RIPEMULATORCLASS::hideCursor() {
+void RipTextWindow::hideCursor() {
   if (!cursorShown) return;
   putImage(cellWidth() * curCol, cellHeight() * (curRow + 1) - 1, cursorSave, sizeof cursorSave,
            COPY_PUT);

@@ -170,7 +170,7 @@ void RIPEMULATORCLASS::cmdViewport(const char* p, int16_t) {
 
 void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
   setAllPalette(&drawing.savedPalette);
-  setTextWindow(0, 0, 79, 42, 1, 0);
+  text.setWindow(0, 0, 79, 42, 1, 0);
   drawing.reset();
   setBkColor(0);
   setColor(7);

@@ -12,17 +12,8 @@
 #include "rip/rip_drawing_state.h"
 #include "rip/rip_mouse.h"
 #include "rip/rip_regions.h"
-#include "screen/ansi_tokenizer.h"
+#include "rip/rip_text_window.h"
 #include "screen/emulator.h"
-
-// A text cell size: its pixels, and its glyph table in VUZURA.FNT's glyph block.
-struct RipCellFormat {
-  int16_t width, height, offset, bytes;
-};
-inline constexpr int16_t kRipScreenWidth = 640, kRipScreenHeight = 350;
-inline constexpr RipCellFormat kRipCells[5] = {
-    {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
-};
 
 constexpr int kRipFontOffset = 89;
 constexpr int kRipFontBytes = 18432;
@@ -46,48 +37,25 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void pushKey(int16_t c) override;
   int16_t filterKey(int16_t key) override;
   void idle() override;
-  void lineStart() override { atLineStart = 1; }
-  void lineMiddle() override { atLineStart = 0; }
+  void lineStart() override { text.atLineStart = 1; }
+  void lineMiddle() override { text.atLineStart = 0; }
   int16_t kind() override { return 2; }
 
   // One command handler: the parameter text after the command letter(s),
   // and its length.
   using Handler = void (RIPEMULATORCLASS::*)(const char* p, int16_t len);
 
+  // The parts the emulator is made of, to look at.
+  const RipCommandParser& commandParser() const { return parser; }
+  const RipDrawingState& drawingState() const { return drawing; }
+  const RipTextWindow& textWindow() const { return text; }
+  const RipRegions& mouseRegions() const { return regions; }
+  const RipClipboard& clipboardAndIcons() const { return clipboard; }
+
  private:
-  friend struct RipTestAccess;
 
   // Core (rip_core.cpp, rip_commands.cpp, rip_scene_file_player.cpp).
-  void useTextViewport();
   void execute();
-
-  // Text window (rip_text_window.cpp, rip_ansi.cpp, rip_cells.cpp, rip_cursor.cpp).
-  void setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag, int16_t size);
-  void drawCell(int16_t col, int16_t row, uint8_t c);
-  // Cells first to last of a row, all showing c, as drawCell draws each.
-  void drawCells(int16_t first, int16_t last, int16_t row, uint8_t c);
-  void drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg);
-  // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
-  bool cellDrawn(int16_t col, int16_t row) const {
-    if (!wrap && (col >= winCols || row >= winRows)) return false;
-    const RipCellFormat& f = cellFormat();
-    int32_t x = int32_t(f.width) * (winLeft + col), y = int32_t(f.height) * (winTop + row);
-    return x >= 0 && y >= 0 && x + f.width <= kRipScreenWidth && y + f.height <= kRipScreenHeight;
-  }
-  void showCursor();
-  void hideCursor();
-  void gotoCell(int16_t col, int16_t row);
-  void scrollWindow();
-  void clearWindow();
-  // Text, ANSI sequences and control bytes to the window (rip_ansi.cpp).
-  struct AnsiInterpreter;
-  void textByte(uint8_t c);
-  void controlByte(uint8_t c);
-  void printGlyph(uint8_t c);
-  // cellSize's cell: values above 4 act as 4, and one that is not a digit at all as 0.
-  const RipCellFormat& cellFormat() const { return kRipCells[cellSize < 0 ? 0 : cellSize > 4 ? 4 : cellSize]; }
-  int16_t cellWidth() const { return cellFormat().width; }
-  int16_t cellHeight() const { return cellFormat().height; }
 
   // Mouse regions and buttons (rip_region_commands.cpp).
   void activateRegion(int16_t i);
@@ -151,25 +119,13 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   std::unique_ptr<int[]> readPolygon(const char* p, int16_t len, int16_t& count, int extra);
   void readScene(const char* name);
 
-  int16_t winLeft = 0, winTop = 0, winRight = 79, winBottom = 42;
-  int16_t wrap = 1;
-  int16_t cellSize = 0;
-  int16_t curCol = 0, curRow = 0;
-  int16_t textBg = 0, textFg = 7;
-  int16_t winRows = 43, winCols = 80;
-  int16_t savedCol = 0, savedRow = 0;
-  int16_t cursorShown = 0;
-  std::unique_ptr<uint8_t[]> fontBits;
   RipCommandParser parser;
   RipDrawingState drawing;
-  // ANSI sequences in text share the command line's length limit.
-  AnsiTokenizer<kRipCommandSize - 1> ansi;
+  RipTextWindow text{*this, drawing};
   RipKeyQueue keys;
   RipClipboard clipboard;
   RipRegions regions;
   RipMouse mouse;
-  int16_t atLineStart = 1;
-  uint8_t cursorSave[32] = {};
 
   // Scene files played from scene files are counted.
   int16_t sceneDepth = 0;

@@ -65,7 +65,7 @@ bool RIPEMULATORCLASS::highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
   inputEnd();
   putImage(x0, y0, image.get(), size, COPY_PUT);
   inputBegin();
-  useTextViewport();
+  text.useViewport();
   return true;
 }
 
@@ -100,7 +100,7 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
       inputEnd();
       drawButton(*b);
       inputBegin();
-      useTextViewport();
+      text.useViewport();
     } else if (!highlight(x0, y0, x1, y1)) {
       return;
     }
@@ -108,11 +108,11 @@ void RIPEMULATORCLASS::activateRegion(int16_t i) {
   if (region.reset) {
     inputEnd();
     // The cursor's saved pixels would outlive the clear and come back later.
-    hideCursor();
+    text.hideCursor();
     drawing.keepPosition();
     setViewport(0, 0, 639, 349, 1);
     clearViewport();
-    setTextWindow(0, 0, 79, 42, 1, 0);
+    text.setWindow(0, 0, 79, 42, 1, 0);
     inputBegin();
   }
 }

@@ -9,9 +9,9 @@ void RIPEMULATORCLASS::cmdScene(const char* p, int16_t) {
 
 void RIPEMULATORCLASS::readScene(const char* name) {
   parser.leave();
-  atLineStart = 1;
+  text.atLineStart = 1;
   drawing.keepPosition();
-  useTextViewport();
+  text.useViewport();
   if (!ripPlainFileName(name) || sceneDepth >= kRipMaxSceneDepth) return;
   DOSFILE* file = dosFopen(name, "rb");
   if (file == nullptr) return;
