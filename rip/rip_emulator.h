@@ -1,6 +1,7 @@
 // The local RIPscrip terminal: 640 x 350 EGA graphics showing RIP scenes, and
 // the door's text and ANSI sequences in a text window drawn with VUZURA.FNT.
 // Mouse regions and button hot keys come back as keystrokes in a key queue.
+// It is made of parts with state of their own, and runs the commands.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@
 constexpr int kRipFontOffset = 89;
 constexpr int kRipFontBytes = 18432;
 constexpr int kRipMaxSceneDepth = 8;
-
 
 class RIPEMULATORCLASS : public EMULATORCLASS {
  public:
@@ -53,7 +53,6 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   const RipClipboard& clipboardAndIcons() const { return clipboard; }
 
  private:
-
   // Core (rip_core.cpp, rip_commands.cpp, rip_scene_file_player.cpp).
   void execute();
 
@@ -61,7 +60,6 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void activateRegion(int16_t i);
   void killRegions();
   bool highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
-
 
   // Button drawing (rip_button.cpp).
   void drawButton(RipButton& b);
