@@ -15,39 +15,39 @@ int16_t clampCell(int32_t value, int16_t last) {
 }  // namespace
 
 struct RipTextWindow::AnsiInterpreter {
-  RipTextWindow& e;
+  RipTextWindow& w;
 
-  void text(uint8_t c) { e.printGlyph(c); }
-  void control(uint8_t c) { e.controlByte(c); }
+  void text(uint8_t c) { w.printGlyph(c); }
+  void control(uint8_t c) { w.controlByte(c); }
 
   // A lone ESC is drawn as its glyph, and the byte after it goes through
   // the emulator afresh.
   void escape(uint8_t c) {
-    e.hideCursor();
-    e.printGlyph(27);
-    e.owner.putChar(c);
-    e.showCursor();
+    w.hideCursor();
+    w.printGlyph(27);
+    w.owner.putChar(c);
+    w.showCursor();
   }
 
   void csi(uint8_t c) {
-    int16_t lastRow = int16_t(e.winRows - 1), lastCol = int16_t(e.winCols - 1);
+    int16_t lastRow = int16_t(w.winRows - 1), lastCol = int16_t(w.winCols - 1);
     switch (c) {
-      case 'A': e.gotoCell(e.curCol, clampCell(e.curRow - 1, lastRow)); break;
-      case 'B': e.gotoCell(e.curCol, clampCell(e.curRow + 1, lastRow)); break;
-      case 'C': e.gotoCell(clampCell(e.curCol + 1, lastCol), e.curRow); break;
-      case 'D': e.gotoCell(clampCell(e.curCol - 1, lastCol), e.curRow); break;
+      case 'A': w.gotoCell(w.curCol, clampCell(w.curRow - 1, lastRow)); break;
+      case 'B': w.gotoCell(w.curCol, clampCell(w.curRow + 1, lastRow)); break;
+      case 'C': w.gotoCell(clampCell(w.curCol + 1, lastCol), w.curRow); break;
+      case 'D': w.gotoCell(clampCell(w.curCol - 1, lastCol), w.curRow); break;
       case 'H':
-      case 'F': e.gotoCell(0, 0); break;
+      case 'F': w.gotoCell(0, 0); break;
       case 'K':
-        e.hideCursor();
-        for (int16_t col = e.curCol; col < e.winCols; ++col) e.drawCell(col, e.curRow, ' ');
-        e.showCursor();
+        w.hideCursor();
+        for (int16_t col = w.curCol; col < w.winCols; ++col) w.drawCell(col, w.curRow, ' ');
+        w.showCursor();
         break;
       case 's':
-        e.savedCol = e.curCol;
-        e.savedRow = e.curRow;
+        w.savedCol = w.curCol;
+        w.savedRow = w.curRow;
         break;
-      case 'u': e.gotoCell(e.savedCol, e.savedRow); break;
+      case 'u': w.gotoCell(w.savedCol, w.savedRow); break;
       default: break;
     }
   }
@@ -55,26 +55,26 @@ struct RipTextWindow::AnsiInterpreter {
   // Numbers past 32767 count as 32767.
   void csi(uint8_t c, CsiParams& params) {
     int16_t n = int16_t(params.next().atMost(kLargest));
-    int16_t lastRow = int16_t(e.winRows - 1), lastCol = int16_t(e.winCols - 1);
+    int16_t lastRow = int16_t(w.winRows - 1), lastCol = int16_t(w.winCols - 1);
     switch (c) {
-      case 'A': e.gotoCell(e.curCol, clampCell(e.curRow - n, lastRow)); break;
-      case 'B': e.gotoCell(e.curCol, clampCell(e.curRow + n, lastRow)); break;
-      case 'C': e.gotoCell(clampCell(e.curCol + n, lastCol), e.curRow); break;
-      case 'D': e.gotoCell(clampCell(e.curCol - n, lastCol), e.curRow); break;
+      case 'A': w.gotoCell(w.curCol, clampCell(w.curRow - n, lastRow)); break;
+      case 'B': w.gotoCell(w.curCol, clampCell(w.curRow + n, lastRow)); break;
+      case 'C': w.gotoCell(clampCell(w.curCol + n, lastCol), w.curRow); break;
+      case 'D': w.gotoCell(clampCell(w.curCol - n, lastCol), w.curRow); break;
       case 'H':
       case 'F': {
-        int16_t row = clampCell(std::min<int32_t>(e.winRows, n) - 1, kLargest);
+        int16_t row = clampCell(std::min<int32_t>(w.winRows, n) - 1, kLargest);
         if (params.more()) {
           CsiNumber col = params.next();
           if (!col.given) break;
-          e.gotoCell(clampCell(std::min<int32_t>(e.winCols, col.atMost(kLargest)) - 1, kLargest), row);
+          w.gotoCell(clampCell(std::min<int32_t>(w.winCols, col.atMost(kLargest)) - 1, kLargest), row);
         } else {
-          e.gotoCell(0, row);
+          w.gotoCell(0, row);
         }
         break;
       }
       case 'J':
-        if (n == 2) e.clearWindow();
+        if (n == 2) w.clearWindow();
         break;
       case 'm':
         for (;;) {
@@ -84,7 +84,7 @@ struct RipTextWindow::AnsiInterpreter {
         }
         break;
       case 'n':
-        if (n == 6) e.gotoCell(e.curCol, e.curRow);
+        if (n == 6) w.gotoCell(w.curCol, w.curRow);
         break;
       default: break;
     }
@@ -92,16 +92,16 @@ struct RipTextWindow::AnsiInterpreter {
 
   void colour(int16_t n) {
     if (n == 0) {
-      e.textBg = 0;
-      e.textFg = 7;
+      w.textBg = 0;
+      w.textFg = 7;
     } else if (n == 1) {
-      e.textFg = int16_t(e.textFg | 8);
+      w.textFg = int16_t(w.textFg | 8);
     } else if (n == 5) {
-      e.textBg = int16_t(e.textBg | 8);
+      w.textBg = int16_t(w.textBg | 8);
     } else if (n >= 30 && n <= 37) {
-      e.textFg = int16_t(kAnsiColors[n - 30] + (e.textFg & 8));
+      w.textFg = int16_t(kAnsiColors[n - 30] + (w.textFg & 8));
     } else if (n >= 40 && n <= 47) {
-      e.textBg = int16_t(kAnsiColors[n - 40] + (e.textBg & 8));
+      w.textBg = int16_t(kAnsiColors[n - 40] + (w.textBg & 8));
     }
   }
 };

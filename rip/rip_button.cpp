@@ -197,9 +197,9 @@ void RIPEMULATORCLASS::drawLabel(RipButton& b, int16_t dx) {
   if (orient < 0 || orient > 4) return;
 
   // An entry-less font or size takes the library's own height.
-  int labelHeight = drawing.textFont >= 0 && drawing.textFont <= 10 && drawing.charSize >= 1 && drawing.charSize <= 10
-                        ? kLabelHeight[drawing.textFont][drawing.charSize - 1]
-                        : textHeight(b.label);
+  int16_t font = drawing.textFont, size = drawing.charSize;
+  int labelHeight = font >= 0 && font <= 10 && size >= 1 && size <= 10 ? kLabelHeight[font][size - 1]
+                                                                       : textHeight(b.label);
   LabelText t;
   int x, y;
   // RIPterm's places, which the shadow and underline follow: a centred

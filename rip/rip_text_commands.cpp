@@ -6,7 +6,8 @@ void RIPEMULATORCLASS::cmdTextWindow(const char* p, int16_t) {
   int16_t x0 = int16_t(decodeBase36(p, 2)), y0 = int16_t(decodeBase36(p + 2, 2));
   int16_t x1 = int16_t(decodeBase36(p + 4, 2)), y1 = int16_t(decodeBase36(p + 6, 2));
   int16_t wrapFlag = int16_t(decodeBase36(p + 8, 1)), size = int16_t(decodeBase36(p + 9, 1));
-  bool same = x0 == text.winLeft && y0 == text.winTop && x1 == text.winRight && y1 == text.winBottom && size == text.cellSize;
+  bool same = x0 == text.winLeft && y0 == text.winTop && x1 == text.winRight && y1 == text.winBottom &&
+              size == text.cellSize;
   text.winLeft = x0;
   text.winTop = y0;
   text.winRight = x1;

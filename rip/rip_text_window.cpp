@@ -3,7 +3,7 @@
 #include "rip/rip_text_window.h"
 
 void RipTextWindow::setWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag,
-                                     int16_t size) {
+                              int16_t size) {
   winLeft = x0;
   winTop = y0;
   winRight = x1;
