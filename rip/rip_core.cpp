@@ -1,4 +1,4 @@
-// Lifecycle, viewports and the key queue of the RIP emulator.
+// Start and shutdown of the RIP emulator, and its key queue.
 #include <cstring>
 #include <new>
 
@@ -17,10 +17,6 @@ namespace {
 }
 
 }  // namespace
-
-RIPEMULATORCLASS::~RIPEMULATORCLASS() {
-  killRegions();
-}
 
 void RIPEMULATORCLASS::start() {
   int driver = EGA, mode = EGAHI;

@@ -23,7 +23,7 @@ constexpr int kRipMaxSceneDepth = 8;
 class RIPEMULATORCLASS : public EMULATORCLASS {
  public:
   RIPEMULATORCLASS() = default;
-  ~RIPEMULATORCLASS() override;
+  ~RIPEMULATORCLASS() override = default;
   RIPEMULATORCLASS(const RIPEMULATORCLASS&) = delete;
   RIPEMULATORCLASS& operator=(const RIPEMULATORCLASS&) = delete;
 
