@@ -43,7 +43,9 @@ TEST(RipClipboardPart, IconPaths) {
     c.setIconDirectory(k.cwd);
     bool ok = c.iconPath(path, k.name, k.extension);
     EXPECT_EQ(ok, k.path != nullptr) << k.name;
-    if (ok && k.path) EXPECT_STREQ(path, k.path) << k.name;
+    if (ok && k.path) {
+      EXPECT_STREQ(path, k.path) << k.name;
+    }
   }
 }
 
