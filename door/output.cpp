@@ -4,14 +4,8 @@
 #include "comm/comm.h"
 #include "door/console.h"
 #include "door/session.h"
+#include "screen/ansi_colors.h"
 #include "screen/screen.h"
-
-namespace {
-
-// ANSI colour digit of each PC colour number.
-const char ansiDigit[] = "04261537";
-
-}  // namespace
 
 void outChar(int16_t c) {
   uint8_t byte = uint8_t(c);
@@ -63,10 +57,10 @@ char* attrToAnsi(uint8_t attribute, char (&buffer)[16]) {
   }
   *p++ = ';';
   *p++ = '3';
-  *p++ = ansiDigit[attribute & 7];
+  *p++ = char('0' + kAnsiColors[attribute & 7]);
   *p++ = ';';
   *p++ = '4';
-  *p++ = ansiDigit[(attribute >> 4) & 7];
+  *p++ = char('0' + kAnsiColors[(attribute >> 4) & 7]);
   *p++ = 'm';
   *p = '\0';
   return buffer;

@@ -1,5 +1,7 @@
 // Drawing a button: its face, edge effects and label.
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "pc/graphics.h"
@@ -8,20 +10,20 @@
 namespace {
 
 enum : uint16_t {
-  FLAG_CLIPBOARD = 1,
-  FLAG_CHISEL = 8,
-  FLAG_RECESS = 16,
-  FLAG_SHADOW = 32,
-  FLAG_TO_CLIPBOARD = 64,
-  FLAG_ICON = 128,
-  FLAG_PLAIN = 256,
-  FLAG_BEVEL = 512,
-  FLAG_UNDERLINE = 2048,
-  FLAG_HOT_ICONS = 4096,
-  FLAG_ADJUST_VERTICAL = 8192,
-  FLAG_SUNKEN = 32768,
+  kFlagClipboard = 1,
+  kFlagChisel = 8,
+  kFlagRecess = 16,
+  kFlagShadow = 32,
+  kFlagToClipboard = 64,
+  kFlagIcon = 128,
+  kFlagPlain = 256,
+  kFlagBevel = 512,
+  kFlagUnderline = 2048,
+  kFlagHotIcons = 4096,
+  kFlagAdjustVertical = 8192,
+  kFlagSunken = 32768,
 };
-enum : uint16_t { FLAGS2_HOT_COLOR = 2, FLAGS2_LEFT = 8, FLAGS2_RIGHT = 16 };
+enum : uint16_t { kFlags2HotColor = 2, kFlags2Left = 8, kFlags2Right = 16 };
 
 // Height of a label beside or inside a button, by font (0-10) and size (1-10).
 constexpr int16_t kLabelHeight[11][10] = {
@@ -38,18 +40,24 @@ constexpr int16_t kLabelHeight[11][10] = {
     {24, 26, 30, 40, 52, 66, 80, 100, 120, 160},
 };
 
-struct CHISELINSET {
+struct ChiselInset {
   int16_t maxHeight, dx, dy;
 };
-constexpr CHISELINSET kChisel[] = {
+constexpr ChiselInset kChisel[] = {
     {11, 1, 1},   {24, 3, 2},   {39, 4, 3},   {74, 6, 5},      {149, 7, 5},
     {199, 8, 6}, {249, 10, 6}, {299, 11, 8}, {32767, 13, 9},
 };
 
 int16_t upper(int16_t c) { return c >= 'a' && c <= 'z' ? int16_t(c - 32) : c; }
 
+// A label with the spaces that place it, which fit beside the longest label.
+using LabelText = char[sizeof RipButton::label + 3];
+void spaced(LabelText& t, const char* before, const char* label, const char* after) {
+  std::snprintf(t, sizeof t, "%s%s%s", before, label, after);
+}
+
 // Colour c of a button, complemented when the button is selected.
-int shade(const RIPBUTTON& b, int c) { return b.state & 1 ? 15 - c : c; }
+int shade(const RipButton& b, int c) { return b.state & 1 ? 15 - c : c; }
 
 void colorLine(int color, int x0, int y0, int x1, int y1) {
   setColor(color);
@@ -58,13 +66,13 @@ void colorLine(int color, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
+void RIPEMULATORCLASS::drawButton(RipButton& b) {
   const int16_t* s = b.style;
-  uint16_t flags = uint16_t(s[BS_FLAGS]);
+  uint16_t flags = uint16_t(s[kStyleFlags]);
   bool selected = b.state & 1;
-  int bright = shade(b, s[BS_BRIGHT]), dark = shade(b, s[BS_DARK]), corner = shade(b, s[BS_CORNER]);
+  int bright = shade(b, s[kStyleBright]), dark = shade(b, s[kStyleDark]), corner = shade(b, s[kStyleCorner]);
 
-  setFillStyle(SOLID_FILL, shade(b, s[BS_SURFACE]));
+  setFillStyle(SOLID_FILL, shade(b, s[kStyleSurface]));
   setLineStyle(SOLID_LINE, 0, NORM_WIDTH);
   b.outerX0 = b.x0;
   b.outerY0 = b.y0;
@@ -72,43 +80,44 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
   b.outerY1 = b.y1;
   int16_t dx = 0;
 
-  if (flags & FLAG_CLIPBOARD) {
+  if (flags & kFlagClipboard) {
     // The pasted image is the face, and the edge effects go round it.
-    if (clipImage != nullptr) {
-      putImage(b.x0, b.y0, clipImage, clipSize, selected ? NOT_PUT : COPY_PUT);
-      b.x1 = int16_t(b.x0 + (clipImage[0] | clipImage[1] << 8));
-      b.y1 = int16_t(b.y0 + (clipImage[2] | clipImage[3] << 8));
+    if (const uint8_t* clip = clipboard.image()) {
+      putImage(b.x0, b.y0, clip, clipboard.size(), selected ? NOT_PUT : COPY_PUT);
+      b.x1 = int16_t(b.x0 + (clip[0] | clip[1] << 8));
+      b.y1 = int16_t(b.y0 + (clip[2] | clip[3] << 8));
       b.outerX1 = b.x1;
       b.outerY1 = b.y1;
     }
-  } else if (flags & FLAG_ICON) {
-    int16_t w, h, hasHighlight;
-    iconSize(b.icon, w, h, hasHighlight);
+  } else if (flags & kFlagIcon) {
+    int16_t w, h;
+    bool hasHighlight;
+    clipboard.iconSize(b.icon, w, h, hasHighlight);
     b.x1 = b.outerX1 = int16_t(b.x0 + w);
     b.y1 = b.outerY1 = int16_t(b.y0 + h);
     bar(b.x0, b.y0, b.x1, b.y1);
     if (b.icon[0] != '\0') {
       if (!selected)
-        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".ICN");
-      else if ((flags & FLAG_HOT_ICONS) && hasHighlight)
-        loadIcon(b.x0, b.y0, COPY_PUT, 0, b.icon, ".HIC");
+        clipboard.loadIcon(b.x0, b.y0, COPY_PUT, false, b.icon, ".ICN");
+      else if ((flags & kFlagHotIcons) && hasHighlight)
+        clipboard.loadIcon(b.x0, b.y0, COPY_PUT, false, b.icon, ".HIC");
       else
-        loadIcon(b.x0, b.y0, NOT_PUT, 0, b.icon, ".ICN");
+        clipboard.loadIcon(b.x0, b.y0, NOT_PUT, false, b.icon, ".ICN");
     }
-  } else if (flags & FLAG_PLAIN) {
+  } else if (flags & kFlagPlain) {
     // RIPterm's face stops a pixel short of the corner the command gives.
     b.outerX1 = int16_t(b.x1 - 1);
     b.outerY1 = int16_t(b.y1 - 1);
     bar(b.x0, b.y0, b.outerX1, b.outerY1);
   } else {
     // No kind of face: nothing of the button is drawn, as on RIPterm.
-    restoreDrawingState();
+    drawing.restore();
     return;
   }
   // The edge effects go round the face.
   int16_t &ox0 = b.outerX0, &oy0 = b.outerY0, &ox1 = b.outerX1, &oy1 = b.outerY1;
   int16_t x0 = ox0, y0 = oy0, x1 = ox1, y1 = oy1;
-  if (flags & FLAG_BEVEL) {
+  if (flags & kFlagBevel) {
     // A bevel of width 0 is one pixel wide on RIPterm.
     int16_t i = 0;
     do {
@@ -117,15 +126,15 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
       line(ox0, oy0, ox1, oy0);
       colorLine(dark, ox1, oy0, ox1, oy1);
       line(ox1, oy1, ox0, oy1);
-    } while (++i < s[BS_BEVEL]);
+    } while (++i < s[kStyleBevel]);
     colorLine(corner, x0 - 1, y0 - 1, ox0, oy0);
     line(x1 + 1, y0 - 1, ox1, oy0);
     line(x1 + 1, y1 + 1, ox1, oy1);
     line(x0 - 1, y1 + 1, ox0, oy1);
   }
-  if (flags & FLAG_CHISEL) {
+  if (flags & kFlagChisel) {
     int16_t h = int16_t(y1 - y0 + 1), dy = 0;
-    for (const CHISELINSET& c : kChisel)
+    for (const ChiselInset& c : kChisel)
       if (h <= c.maxHeight) {
         dx = c.dx;
         dy = c.dy;
@@ -140,7 +149,7 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
     line(x1 - dx - 2, y1 - dy - 1, x0 + dx + 2, y1 - dy - 1);
     colorLine(bright, x0 + dx + 1, y1 - dy - 1, x0 + dx + 1, y0 + dy + 2);
   }
-  if (flags & FLAG_RECESS) {
+  if (flags & kFlagRecess) {
     --ox0, --oy0, ++ox1, ++oy1;
     colorLine(shade(b, getBkColor()), ox0, oy1, ox0, oy0);
     line(ox0, oy0, ox1, oy0);
@@ -157,7 +166,7 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
     putPixel(ox1, oy1, corner);
     putPixel(ox0, oy1, corner);
   }
-  if (flags & FLAG_SUNKEN) {
+  if (flags & kFlagSunken) {
     colorLine(dark, x0, y0, x1, y0);
     colorLine(bright, x1, y0 + 1, x1, y1);
     line(x1 - 1, y1, x0 + 1, y1);
@@ -168,53 +177,43 @@ void RIPEMULATORCLASS::drawButton(RIPBUTTON& b) {
     putPixel(x0, y1, corner);
   }
 
-  if (flags & FLAG_TO_CLIPBOARD) {
+  if (flags & kFlagToClipboard) {
     unsigned size = imageSize(b.outerX0, b.outerY0, b.outerX1, b.outerY1);
-    uint8_t* image = size == 0xFFFF ? nullptr : new (std::nothrow) uint8_t[size];
-    if (image != nullptr) {
-      getImage(b.outerX0, b.outerY0, b.outerX1, b.outerY1, image, size);
-      setClipboard(uint16_t(size), image);
-      delete[] image;
+    std::unique_ptr<uint8_t[]> image(size == 0xFFFF ? nullptr : new (std::nothrow) uint8_t[size]);
+    if (image) {
+      getImage(b.outerX0, b.outerY0, b.outerX1, b.outerY1, image.get(), size);
+      clipboard.set(uint16_t(size), image.get());
     }
   }
 
   if (b.label[0] != '\0') drawLabel(b, dx);
-  restoreDrawingState();
+  drawing.restore();
 }
 
-void RIPEMULATORCLASS::restoreDrawingState() {
-  setTextJustify(LEFT_TEXT, TOP_TEXT);
-  setColor(drawColor);
-  applyLineStyle();
-  setFillStyle(fillPattern, fillColor);
-}
-
-void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
+void RIPEMULATORCLASS::drawLabel(RipButton& b, int16_t dx) {
   const int16_t* s = b.style;
-  uint16_t flags = uint16_t(s[BS_FLAGS]), flags2 = uint16_t(s[BS_FLAGS2]);
-  int16_t orient = s[BS_ORIENT];
+  uint16_t flags = uint16_t(s[kStyleFlags]), flags2 = uint16_t(s[kStyleFlags2]);
+  int16_t orient = s[kStyleOrient];
   if (orient < 0 || orient > 4) return;
 
   // An entry-less font or size takes the library's own height.
-  int labelHeight = textFont >= 0 && textFont <= 10 && charSize >= 1 && charSize <= 10
-                        ? kLabelHeight[textFont][charSize - 1]
-                        : textHeight(b.label);
-  char t[90];
+  int16_t font = drawing.textFont, size = drawing.charSize;
+  int labelHeight = font >= 0 && font <= 10 && size >= 1 && size <= 10 ? kLabelHeight[font][size - 1]
+                                                                       : textHeight(b.label);
+  LabelText t;
   int x, y;
   // RIPterm's places, which the shadow and underline follow: a centred
   // label at the middle of x0 + x1 less half its width, a left-aligned one
   // from one pixel before the edge, a right-aligned one ending on it.
   auto alignedText = [&](int left, int right, int centre) {
-    if (flags2 & FLAGS2_LEFT) {
-      std::strcpy(t, " ");
-      std::strcat(t, b.label);
+    if (flags2 & kFlags2Left) {
+      spaced(t, " ", b.label, "");
       x = left - 2;
-    } else if (flags2 & FLAGS2_RIGHT) {
-      std::strcpy(t, b.label);
-      std::strcat(t, " ");
+    } else if (flags2 & kFlags2Right) {
+      spaced(t, "", b.label, " ");
       x = right - textWidth(t);
     } else {
-      std::strcpy(t, b.label);
+      spaced(t, "", b.label, "");
       x = centre - textWidth(t) / 2 - 1;
     }
   };
@@ -222,7 +221,7 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
   // The vertical adjustment lifts a label beside or inside the button by a
   // pixel (BUTTONS "+Adj Vert" on y 82-101: its label's top on y 87, that of
   // "-Adj Vert" on y 118-137 on y 124).
-  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2 - (flags & FLAG_ADJUST_VERTICAL ? 1 : 0);
+  int middleY = (b.y1 - b.y0 + 1) / 2 + b.y0 - labelHeight / 2 - (flags & kFlagAdjustVertical ? 1 : 0);
   switch (orient) {
     case 0:
     case 4:
@@ -231,8 +230,7 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
       setTextJustify(LEFT_TEXT, TOP_TEXT);
       break;
     case 1:
-      std::strcpy(t, b.label);
-      std::strcat(t, " ");
+      spaced(t, "", b.label, " ");
       x = b.outerX0 - textWidth(t);
       y = middleY;
       setTextJustify(LEFT_TEXT, CENTER_TEXT);
@@ -243,9 +241,7 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
       setTextJustify(LEFT_TEXT, CENTER_TEXT);
       break;
     default:
-      std::strcpy(t, " ");
-      std::strcat(t, b.label);
-      std::strcat(t, "  ");
+      spaced(t, " ", b.label, "  ");
       x = b.outerX1;
       y = middleY;
       setTextJustify(LEFT_TEXT, CENTER_TEXT);
@@ -256,13 +252,13 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
   // inside the button too (BUTTONS, font 1 size 2: "Below" under a button
   // whose bevel ends on y 310 has its cap line on y 312, "Left" beside one
   // of (314,226)-(386,262) on y 237).
-  if (textFont != DEFAULT_FONT) {
+  if (drawing.textFont != DEFAULT_FONT) {
     y -= textHeight(t) - labelHeight;
     setTextJustify(LEFT_TEXT, TOP_TEXT);
   }
 
   int k = int(std::strlen(t));
-  if ((flags & FLAG_UNDERLINE) || (flags2 & FLAGS2_HOT_COLOR))
+  if ((flags & kFlagUnderline) || (flags2 & kFlags2HotColor))
     for (int i = 0; t[i]; ++i)
       if (upper(uint8_t(t[i])) == upper(b.hotkey)) {
         k = i;
@@ -275,16 +271,16 @@ void RIPEMULATORCLASS::drawLabel(RIPBUTTON& b, int16_t dx) {
   int hotX = textWidth(before);
 
   // A selected button's label and shadow are complemented with its face.
-  if (flags & FLAG_SHADOW) {
-    setColor(shade(b, s[BS_SHADOW]));
+  if (flags & kFlagShadow) {
+    setColor(shade(b, s[kStyleShadow]));
     outTextXY(x + 2, y + 2, t);
-    if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 2 + hotX, y + 4, "_");
+    if ((flags & kFlagUnderline) && match) outTextXY(x + 2 + hotX, y + 4, "_");
   }
-  setColor(shade(b, s[BS_LABEL]));
+  setColor(shade(b, s[kStyleLabel]));
   outTextXY(x + 1, y + 1, t);
-  setColor(s[BS_UNDERLINE]);
-  if ((flags & FLAG_UNDERLINE) && match) outTextXY(x + 1 + hotX, y + 3, "_");
-  if ((flags2 & FLAGS2_HOT_COLOR) && match) {
+  setColor(s[kStyleUnderline]);
+  if ((flags & kFlagUnderline) && match) outTextXY(x + 1 + hotX, y + 3, "_");
+  if ((flags2 & kFlags2HotColor) && match) {
     char one[2] = {t[k], '\0'};
     outTextXY(x + 1 + hotX, y + 1, one);
   }

@@ -4,33 +4,33 @@
 
 #include "pc/dos.h"
 #include "pc/graphics.h"
-#include "rip/rip_emulator.h"
+#include "rip/rip_text_window.h"
 
 namespace {
 
-constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
-constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
-constexpr uint8_t SEQ_MAP_MASK = 2;
-constexpr uint8_t GC_READ_MAP = 4, GC_MODE = 5, GC_BIT_MASK = 8;
+constexpr uint16_t kSeqIndex = 0x3C4, kSeqData = 0x3C5;
+constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF;
+constexpr uint8_t kSeqMapMask = 2;
+constexpr uint8_t kGcReadMap = 4, kGcMode = 5, kGcBitMask = 8;
 constexpr int kStride = 80;
 
 void mapMask(uint8_t planes) {
-  outportb(SEQ_INDEX, SEQ_MAP_MASK);
-  outportb(SEQ_DATA, planes);
+  outportb(kSeqIndex, kSeqMapMask);
+  outportb(kSeqData, planes);
 }
 
 void graphicsRegister(uint8_t index, uint8_t value) {
-  outportb(GC_INDEX, index);
-  outportb(GC_DATA, value);
+  outportb(kGcIndex, index);
+  outportb(kGcData, value);
 }
 
 }  // namespace
 
-void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
+void RipTextWindow::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
 
-void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
-  const RIPCELLFORMAT& f = cellFormat();
-  const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
+void RipTextWindow::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
+  const RipCellFormat& f = cellFormat();
+  const uint8_t* glyph = fontBits.get() + f.offset + c * f.bytes;
   uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
 
   // The cells drawn are one run: x grows with the column.
@@ -51,8 +51,8 @@ void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8
 }
 
 // A 7-pixel cell shares bytes with its neighbours: three latched passes.
-void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
-  const RIPCELLFORMAT& f = cellFormat();
+void RipTextWindow::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
+  const RipCellFormat& f = cellFormat();
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
   int shift = int(x & 7);
@@ -68,7 +68,7 @@ void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* g
     uint8_t mask = uint8_t(cellMask >> (24 - 8 * k));
     if (mask == 0) continue;
     uint16_t offset = uint16_t(base + k);
-    graphicsRegister(GC_BIT_MASK, mask);
+    graphicsRegister(kGcBitMask, mask);
     mapMask(0x0F);
     for (int r = 0; r < f.height; ++r) {
       egaRead(uint16_t(offset + r * kStride));
@@ -86,18 +86,18 @@ void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* g
       for (int r = 0; r < f.height; ++r) {
         uint8_t off = uint8_t(~(rows[r] >> (24 - 8 * k))) & mask;
         if (off == 0) continue;
-        graphicsRegister(GC_BIT_MASK, off);
+        graphicsRegister(kGcBitMask, off);
         egaRead(uint16_t(offset + r * kStride));
         egaWrite(uint16_t(offset + r * kStride), off);
       }
     }
   }
-  graphicsRegister(GC_BIT_MASK, 0xFF);
+  graphicsRegister(kGcBitMask, 0xFF);
   mapMask(0x0F);
 }
 
-void RIPEMULATORCLASS::scrollWindow() {
-  const RIPCELLFORMAT& f = cellFormat();
+void RipTextWindow::scrollWindow() {
+  const RipCellFormat& f = cellFormat();
   int32_t left = int32_t(f.width) * winLeft, right = int32_t(f.width) * (winRight + 1) - 1;
   int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;
   left = std::max<int32_t>(left, 0);
@@ -114,7 +114,7 @@ void RIPEMULATORCLASS::scrollWindow() {
 
     // Whole bytes: string moves in write mode 1 copy the four latches at
     // once, the whole block in one move when the window spans the rows.
-    graphicsRegister(GC_MODE, 1);
+    graphicsRegister(kGcMode, 1);
     int32_t rows = bottom - top + 1 - f.height;
     if (wholeFirst == 0 && wholeLast == kStride - 1)
       egaMove(uint16_t(top * kStride), uint16_t((top + f.height) * kStride), uint16_t(rows * kStride));
@@ -122,13 +122,13 @@ void RIPEMULATORCLASS::scrollWindow() {
       for (int32_t y = top; y + f.height <= bottom; ++y)
         egaMove(uint16_t(y * kStride + wholeFirst), uint16_t((y + f.height) * kStride + wholeFirst),
                 uint16_t(wholeLast - wholeFirst + 1));
-    graphicsRegister(GC_MODE, 0);
+    graphicsRegister(kGcMode, 0);
 
     // Partial bytes at the edges, plane by plane under the bit mask.
     auto edge = [&](int32_t b, uint8_t mask) {
-      graphicsRegister(GC_BIT_MASK, mask);
+      graphicsRegister(kGcBitMask, mask);
       for (uint8_t plane = 0; plane < 4; ++plane) {
-        graphicsRegister(GC_READ_MAP, plane);
+        graphicsRegister(kGcReadMap, plane);
         mapMask(uint8_t(1 << plane));
         for (int32_t y = top; y + f.height <= bottom; ++y) {
           uint8_t source = egaRead(uint16_t((y + f.height) * kStride + b));
@@ -136,9 +136,9 @@ void RIPEMULATORCLASS::scrollWindow() {
           egaWrite(uint16_t(y * kStride + b), source);
         }
       }
-      graphicsRegister(GC_READ_MAP, 0);
+      graphicsRegister(kGcReadMap, 0);
       mapMask(0x0F);
-      graphicsRegister(GC_BIT_MASK, 0xFF);
+      graphicsRegister(kGcBitMask, 0xFF);
     };
     if (leftMask != 0xFF) edge(firstByte, leftMask);
     if (rightMask != 0xFF && lastByte != firstByte) edge(lastByte, rightMask);

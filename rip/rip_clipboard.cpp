@@ -1,127 +1,83 @@
-// The clipboard, icon files in the icon directory, and copies of screen rows.
+#include "rip/rip_clipboard.h"
+
 #include <cstring>
 #include <new>
 
 #include "pc/dosfile.h"
 #include "pc/graphics.h"
-#include "rip/rip_emulator.h"
+#include "rip/rip_file_name.h"
 
 namespace {
 
-int16_t arg(const char* p, int i) { return int16_t(decodeBase36(p + 2 * i, 2)); }
-
-int32_t floor8(int32_t v) { return v - ((v % 8 + 8) % 8); }
-
 // Reads a whole icon file; its length counts in its low 16 bits only.
-uint8_t* readIcon(const char* path, uint16_t& size) {
+std::unique_ptr<uint8_t[]> readIcon(const char* path, uint16_t& size) {
   DOSFILE* file = dosFopen(path, "rb");
   if (file == nullptr) return nullptr;
   dosFseek(file, 0, SEEK_END);
   size = uint16_t(dosFtell(file));
   dosFseek(file, 0, SEEK_SET);
-  uint8_t* image = new (std::nothrow) uint8_t[size];
-  if (image != nullptr) size = uint16_t(dosFread(image, 1, size, file));
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
+  if (image) size = uint16_t(dosFread(image.get(), 1, size, file));
   dosFclose(file);
   return image;
 }
 
 }  // namespace
 
-// Icon files live only in the icon directory: a name with a drive, a
-// directory or ".." in it is refused.
-bool RIPEMULATORCLASS::iconPath(char (&path)[256], const char* name, const char* extension) const {
+void RipClipboard::set(uint16_t size, const uint8_t* image) {
+  clear();
+  if (size == 0) return;
+  image_.reset(new (std::nothrow) uint8_t[size]);
+  if (!image_) return;
+  std::memcpy(image_.get(), image, size);
+  size_ = size;
+}
+
+void RipClipboard::clear() {
+  image_.reset();
+  size_ = 0;
+}
+
+void RipClipboard::setIconDirectory(const char* cwd) {
+  size_t n = std::strlen(cwd);
+  std::memcpy(iconDir_, cwd, n);
+  if (n == 0 || cwd[n - 1] != '\\') iconDir_[n++] = '\\';
+  std::memcpy(iconDir_ + n, "ICONS\\", 7);
+}
+
+bool RipClipboard::iconPath(char (&path)[256], const char* name, const char* extension) const {
   if (!ripPlainFileName(name)) return false;
   const char* suffix = std::strstr(name, extension) ? "" : extension;
-  size_t need = std::strlen(iconDir) + std::strlen(name) + std::strlen(suffix);
+  size_t need = std::strlen(iconDir_) + std::strlen(name) + std::strlen(suffix);
   if (need >= sizeof path) return false;
-  std::strcpy(path, iconDir);
+  std::strcpy(path, iconDir_);
   std::strcat(path, name);
   std::strcat(path, suffix);
   return true;
 }
 
-void RIPEMULATORCLASS::clearClipboard() {
-  delete[] clipImage;
-  clipImage = nullptr;
-  clipSize = 0;
-}
-
-void RIPEMULATORCLASS::setClipboard(uint16_t size, const uint8_t* image) {
-  clearClipboard();
-  if (size == 0) return;
-  clipImage = new (std::nothrow) uint8_t[size];
-  if (clipImage == nullptr) return;
-  std::memcpy(clipImage, image, size);
-  clipSize = size;
-}
-
-void RIPEMULATORCLASS::loadIcon(int16_t x, int16_t y, int16_t mode, int16_t toClipboard,
-                                const char* name, const char* extension) {
+void RipClipboard::loadIcon(int16_t x, int16_t y, int16_t mode, bool toClipboard,
+                            const char* name, const char* extension) {
   char path[256];
   if (!iconPath(path, name, extension)) return;
   uint16_t size = 0;
-  uint8_t* image = readIcon(path, size);
-  if (image == nullptr) return;
-  putImage(x, y, image, size, mode);
-  if (toClipboard != 0) setClipboard(size, image);
-  delete[] image;
+  std::unique_ptr<uint8_t[]> image = readIcon(path, size);
+  if (!image) return;
+  putImage(x, y, image.get(), size, mode);
+  if (toClipboard) set(size, image.get());
 }
 
-void RIPEMULATORCLASS::iconSize(const char* name, int16_t& w, int16_t& h, int16_t& hasHighlight) {
+void RipClipboard::iconSize(const char* name, int16_t& w, int16_t& h, bool& hasHighlight) const {
   char path[256];
-  hasHighlight = iconPath(path, name, ".HIC") && dosExists(path) ? 1 : 0;
+  hasHighlight = iconPath(path, name, ".HIC") && dosExists(path);
   w = h = 0;
   if (!iconPath(path, name, ".ICN")) return;
   uint16_t size = 0;
-  uint8_t* image = readIcon(path, size);
-  if (image == nullptr) return;
+  std::unique_ptr<uint8_t[]> image = readIcon(path, size);
+  if (!image) return;
   if (size >= 4) {
     w = int16_t(image[0] | image[1] << 8);
     h = int16_t(image[2] | image[3] << 8);
   }
-  delete[] image;
 }
 
-void RIPEMULATORCLASS::cmdGetImage(const char* p, int16_t) {
-  int16_t x0 = arg(p, 0), y0 = arg(p, 1), x1 = arg(p, 2), y1 = arg(p, 3);
-  unsigned size = imageSize(x0, y0, x1, y1);
-  if (size == 0xFFFF) return;
-  uint8_t* image = new (std::nothrow) uint8_t[size];
-  if (image == nullptr) return;
-  getImage(x0, y0, x1, y1, image, size);
-  setClipboard(uint16_t(size), image);
-  delete[] image;
-}
-
-void RIPEMULATORCLASS::cmdPutImage(const char* p, int16_t) {
-  if (clipImage == nullptr) return;
-  putImage(arg(p, 0), arg(p, 1), clipImage, clipSize, arg(p, 2));
-}
-
-void RIPEMULATORCLASS::cmdWriteIcon(const char* p, int16_t) {
-  if (clipImage == nullptr) return;
-  char path[256];
-  if (!iconPath(path, p + 1, ".ICN")) return;
-  DOSFILE* file = dosFopen(path, "wb");
-  if (file == nullptr) return;
-  dosFwrite(clipImage, 1, clipSize, file);
-  dosFclose(file);
-}
-
-void RIPEMULATORCLASS::cmdLoadIcon(const char* p, int16_t) {
-  loadIcon(arg(p, 0), arg(p, 1), arg(p, 2), int16_t(decodeBase36(p + 6, 1)), p + 9, ".ICN");
-}
-
-void RIPEMULATORCLASS::cmdCopyRows(const char* p, int16_t) {
-  int32_t x0 = arg(p, 0), y0 = arg(p, 1), x1 = arg(p, 2), y1 = arg(p, 3), dest = arg(p, 5);
-  if (dest + (y1 - y0 + 1) > 349) return;
-  x0 = floor8(x0);
-  x1 = -floor8(-x1);
-  unsigned size = imageSize(int(x0), int(y0), int(x1), int(y1));
-  if (size == 0xFFFF) return;
-  uint8_t* image = new (std::nothrow) uint8_t[size];
-  if (image == nullptr) return;
-  getImage(int(x0), int(y0), int(x1), int(y1), image, size);
-  putImage(int(x0), int(dest), image, size, COPY_PUT);
-  delete[] image;
-}

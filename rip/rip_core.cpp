@@ -1,4 +1,4 @@
-// Lifecycle, viewports and the key queue of the RIP emulator.
+// Start and shutdown of the RIP emulator, and its key queue.
 #include <cstring>
 #include <new>
 
@@ -18,19 +18,13 @@ namespace {
 
 }  // namespace
 
-RIPEMULATORCLASS::~RIPEMULATORCLASS() {
-  killRegions();
-  delete[] fontBits;
-  delete[] clipImage;
-}
-
 void RIPEMULATORCLASS::start() {
   int driver = EGA, mode = EGAHI;
   initGraphics(&driver, &mode, "");
   if (graphResult() != grOk) startFailure("Unable to initialize graphics mode!");
 
-  fontBits = new (std::nothrow) uint8_t[RIP_FONT_BYTES];
-  if (fontBits == nullptr) {
+  text.fontBits.reset(new (std::nothrow) uint8_t[kRipFontBytes]);
+  if (!text.fontBits) {
     closeGraphics();
     startFailure("Unable to allocate enough memory!");
   }
@@ -40,37 +34,31 @@ void RIPEMULATORCLASS::start() {
     startFailure("Unable to open VUZURA.FNT!");
   }
   // A short file leaves the rest of the glyphs blank.
-  std::memset(fontBits, 0, RIP_FONT_BYTES);
-  dosFseek(font, RIP_FONT_OFFSET, SEEK_SET);
-  dosFread(fontBits, 1, RIP_FONT_BYTES, font);
+  std::memset(text.fontBits.get(), 0, kRipFontBytes);
+  dosFseek(font, kRipFontOffset, SEEK_SET);
+  dosFread(text.fontBits.get(), 1, kRipFontBytes, font);
   dosFclose(font);
 
   char cwd[81];
   if (dosGetCwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
-  size_t n = std::strlen(cwd);
-  std::memcpy(iconDir, cwd, n);
-  if (n == 0 || cwd[n - 1] != '\\') iconDir[n++] = '\\';
-  std::memcpy(iconDir + n, "ICONS\\", 7);
+  clipboard.setIconDirectory(cwd);
 
-  resetDrawingState();
-  writeMode = 0;
-  clipSize = 0;
-  cmdLen = 0;
-  cmdOverflow = 0;
-  keyWrite = keyRead = 0;
-  regionCount = 0;
-  setColor(drawColor);
+  drawing.reset();
+  drawing.writeMode = 0;
+  clipboard.clear();
+  parser.discard();
+  text.ansi.drop();
+  keys.clear();
+  regions.forget();
+  setColor(drawing.drawColor);
 
-  setTextWindow(0, 0, 79, 42, 1, 0);
-  cursorShown = 0;
-  showCursor();
+  text.setWindow(0, 0, 79, 42, 1, 0);
+  text.cursorShown = 0;
+  text.showCursor();
 
-  REGS r{};
-  r.x.ax = 0;
-  int86(0x33, &r, &r);
-  mousePresent = r.x.ax != 0 ? 1 : 0;
+  mouse.detect();
 
-  getPalette(&savedPalette);
+  getPalette(&drawing.savedPalette);
   started = true;
 }
 
@@ -78,41 +66,14 @@ void RIPEMULATORCLASS::shutdown() {
   if (!started) return;
   inputEnd();
   killRegions();
-  delete[] fontBits;
-  fontBits = nullptr;
-  clearClipboard();
+  text.fontBits.reset();
+  clipboard.clear();
   closeGraphics();
   started = false;
 }
 
-void RIPEMULATORCLASS::useTextViewport() {
-  int16_t w = cellWidth(), h = cellHeight();
-  setViewport(w * winLeft, h * winTop, w * (winRight + 1) - 1, h * (winBottom + 1) - 1, 1);
-}
+int16_t RIPEMULATORCLASS::keyReady() { return keys.ready() ? 1 : 0; }
 
-void RIPEMULATORCLASS::useGraphicsViewport() {
-  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
-  moveTo(savedX, savedY);
-}
+int16_t RIPEMULATORCLASS::readKey() { return keys.pop(); }
 
-void RIPEMULATORCLASS::keepGraphicsPosition() {
-  savedX = int16_t(getX());
-  savedY = int16_t(getY());
-}
-
-// The user pattern as RIPterm draws it: bit 0 is the line's first pixel, as
-// in the library.
-void RIPEMULATORCLASS::applyLineStyle() { setLineStyle(lineStyle, userPattern, thickness); }
-
-int16_t RIPEMULATORCLASS::keyReady() { return keyWrite != keyRead ? 1 : 0; }
-
-int16_t RIPEMULATORCLASS::readKey() {
-  uint8_t c = keyRing[keyRead];
-  keyRead = uint16_t((keyRead + 1) % RIP_KEY_RING);
-  return c;
-}
-
-void RIPEMULATORCLASS::pushKey(int16_t c) {
-  keyRing[keyWrite] = uint8_t(c);
-  keyWrite = uint16_t((keyWrite + 1) % RIP_KEY_RING);
-}
+void RIPEMULATORCLASS::pushKey(int16_t c) { keys.push(uint8_t(c)); }

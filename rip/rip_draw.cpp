@@ -1,6 +1,7 @@
 // RIP drawing commands: the graphics state and the shapes, each mapped onto
 // the graphics library in the graphics viewport.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "pc/graphics.h"
@@ -14,21 +15,21 @@ int16_t arg(const char* p, int i) { return int16_t(decodeBase36(p + 2 * i, 2)); 
 }  // namespace
 
 void RIPEMULATORCLASS::cmdColor(const char* p, int16_t) {
-  drawColor = arg(p, 0);
-  setColor(drawColor);
+  drawing.drawColor = arg(p, 0);
+  setColor(drawing.drawColor);
 }
 
 void RIPEMULATORCLASS::cmdLineStyle(const char* p, int16_t) {
-  lineStyle = arg(p, 0);
-  userPattern = uint16_t(decodeBase36(p + 2, 4));
-  thickness = arg(p, 3);
-  applyLineStyle();
+  drawing.lineStyle = arg(p, 0);
+  drawing.userPattern = uint16_t(decodeBase36(p + 2, 4));
+  drawing.thickness = arg(p, 3);
+  drawing.applyLineStyle();
 }
 
 void RIPEMULATORCLASS::cmdFillStyle(const char* p, int16_t) {
-  fillPattern = arg(p, 0);
-  fillColor = arg(p, 1);
-  setFillStyle(fillPattern, fillColor);
+  drawing.fillPattern = arg(p, 0);
+  drawing.fillColor = arg(p, 1);
+  setFillStyle(drawing.fillPattern, drawing.fillColor);
 }
 
 void RIPEMULATORCLASS::cmdFillPattern(const char* p, int16_t) {
@@ -38,15 +39,15 @@ void RIPEMULATORCLASS::cmdFillPattern(const char* p, int16_t) {
 }
 
 void RIPEMULATORCLASS::cmdWriteMode(const char* p, int16_t) {
-  writeMode = arg(p, 0);
-  setWriteMode(writeMode);
+  drawing.writeMode = arg(p, 0);
+  setWriteMode(drawing.writeMode);
 }
 
 void RIPEMULATORCLASS::cmdTextStyle(const char* p, int16_t) {
-  textFont = arg(p, 0);
-  textDirection = arg(p, 1);
-  charSize = arg(p, 2);
-  setTextStyle(textFont, textDirection, charSize);
+  drawing.textFont = arg(p, 0);
+  drawing.textDirection = arg(p, 1);
+  drawing.charSize = arg(p, 2);
+  setTextStyle(drawing.textFont, drawing.textDirection, drawing.charSize);
 }
 
 void RIPEMULATORCLASS::cmdPalette(const char* p, int16_t) {
@@ -96,35 +97,31 @@ void RIPEMULATORCLASS::cmdFloodFill(const char* p, int16_t) { floodFill(arg(p, 0
 
 // The points of "P" and "p", with room for extra repeats of the first point.
 // A count that the parameter text does not hold draws nothing.
-bool RIPEMULATORCLASS::readPolygon(const char* p, int16_t len, int*& points, int16_t& count,
-                                   int extra) {
-  if (len < 2) return false;
+std::unique_ptr<int[]> RIPEMULATORCLASS::readPolygon(const char* p, int16_t len, int16_t& count,
+                                                     int extra) {
+  if (len < 2) return nullptr;
   count = arg(p, 0);
-  if (count < 1 || 2 + 4 * int32_t(count) > len) return false;
-  points = new (std::nothrow) int[2 * (size_t(count) + size_t(extra))];
-  if (points == nullptr) return false;
+  if (count < 1 || 2 + 4 * int32_t(count) > len) return nullptr;
+  std::unique_ptr<int[]> points(new (std::nothrow) int[2 * (size_t(count) + size_t(extra))]);
+  if (!points) return nullptr;
   for (int i = 0; i < 2 * count; ++i) points[i] = arg(p + 2, i);
   for (int i = 0; i < extra; ++i) {
     points[2 * (count + i)] = points[0];
     points[2 * (count + i) + 1] = points[1];
   }
-  return true;
+  return points;
 }
 
 void RIPEMULATORCLASS::cmdPolygon(const char* p, int16_t len) {
-  int* points;
   int16_t count;
-  if (!readPolygon(p, len, points, count, 1)) return;
-  drawPoly(count + 1, points);
-  delete[] points;
+  std::unique_ptr<int[]> points = readPolygon(p, len, count, 1);
+  if (points) drawPoly(count + 1, points.get());
 }
 
 void RIPEMULATORCLASS::cmdFilledPolygon(const char* p, int16_t len) {
-  int* points;
   int16_t count;
-  if (!readPolygon(p, len, points, count, 0)) return;
-  fillPoly(count, points);
-  delete[] points;
+  std::unique_ptr<int[]> points = readPolygon(p, len, count, 0);
+  if (points) fillPoly(count, points.get());
 }
 
 void RIPEMULATORCLASS::cmdBezier(const char* p, int16_t) {
@@ -159,43 +156,22 @@ void RIPEMULATORCLASS::cmdTextAt(const char* p, int16_t) { outTextXY(arg(p, 0), 
 
 void RIPEMULATORCLASS::cmdEraseView(const char*, int16_t) {
   clearViewport();
-  savedX = savedY = 0;
+  drawing.savedX = drawing.savedY = 0;
 }
 
 void RIPEMULATORCLASS::cmdViewport(const char* p, int16_t) {
-  viewLeft = arg(p, 0);
-  viewTop = arg(p, 1);
-  viewRight = arg(p, 2);
-  viewBottom = arg(p, 3);
-  savedX = savedY = 0;
-  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
-}
-
-// The whole screen as the viewport, cleared, and the drawing values a RIP
-// terminal starts with.
-void RIPEMULATORCLASS::resetDrawingState() {
-  viewLeft = viewTop = 0;
-  viewRight = 639;
-  viewBottom = 349;
-  savedX = savedY = 0;
-  setViewport(0, 0, 639, 349, 1);
-  clearViewport();
-  bkColor = 0;
-  drawColor = 7;
-  textFont = 0;
-  charSize = 1;
-  textDirection = 0;
-  lineStyle = 0;
-  userPattern = 0;
-  thickness = 1;
-  fillPattern = 1;
-  fillColor = 15;
+  drawing.viewLeft = arg(p, 0);
+  drawing.viewTop = arg(p, 1);
+  drawing.viewRight = arg(p, 2);
+  drawing.viewBottom = arg(p, 3);
+  drawing.savedX = drawing.savedY = 0;
+  setViewport(drawing.viewLeft, drawing.viewTop, drawing.viewRight, drawing.viewBottom, 1);
 }
 
 void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
-  setAllPalette(&savedPalette);
-  setTextWindow(0, 0, 79, 42, 1, 0);
-  resetDrawingState();
+  setAllPalette(&drawing.savedPalette);
+  text.setWindow(0, 0, 79, 42, 1, 0);
+  drawing.reset();
   setBkColor(0);
   setColor(7);
   setTextStyle(0, 0, 1);
@@ -203,6 +179,6 @@ void RIPEMULATORCLASS::cmdResetWindows(const char*, int16_t) {
   setFillStyle(1, 15);
   static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   setFillPattern(solid, 15);
-  clearClipboard();
+  clipboard.clear();
   killRegions();
 }

@@ -6,27 +6,27 @@
 #include "rip/rip_emulator.h"
 
 void RIPEMULATORCLASS::cmdBeginTextBlock(const char* p, int16_t) {
-  blockView[0] = viewLeft;
-  blockView[1] = viewTop;
-  blockView[2] = viewRight;
-  blockView[3] = viewBottom;
-  blockX = int16_t(getX());
-  blockY = int16_t(getY());
-  blockLine = 0;
-  viewLeft = int16_t(decodeBase36(p, 2));
-  viewTop = int16_t(decodeBase36(p + 2, 2));
-  viewRight = int16_t(decodeBase36(p + 4, 2));
-  viewBottom = int16_t(decodeBase36(p + 6, 2));
-  setViewport(viewLeft, viewTop, viewRight, viewBottom, 1);
-  savedX = savedY = 0;
+  drawing.blockView[0] = drawing.viewLeft;
+  drawing.blockView[1] = drawing.viewTop;
+  drawing.blockView[2] = drawing.viewRight;
+  drawing.blockView[3] = drawing.viewBottom;
+  drawing.blockX = int16_t(getX());
+  drawing.blockY = int16_t(getY());
+  drawing.blockLine = 0;
+  drawing.viewLeft = int16_t(decodeBase36(p, 2));
+  drawing.viewTop = int16_t(decodeBase36(p + 2, 2));
+  drawing.viewRight = int16_t(decodeBase36(p + 4, 2));
+  drawing.viewBottom = int16_t(decodeBase36(p + 6, 2));
+  setViewport(drawing.viewLeft, drawing.viewTop, drawing.viewRight, drawing.viewBottom, 1);
+  drawing.savedX = drawing.savedY = 0;
 }
 
 void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
   int16_t justify = int16_t(decodeBase36(p, 1));
-  char text[RIP_CMD_SIZE];
+  char text[kRipCommandSize];
   std::memcpy(text, p + 1, size_t(len));  // with the terminator
-  int y = textHeight(text) * blockLine;
-  ++blockLine;
+  int y = textHeight(text) * drawing.blockLine;
+  ++drawing.blockLine;
   if (justify == 0) {
     outTextXY(0, y, text);
     return;
@@ -38,17 +38,17 @@ void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
   while (text[lead] == ' ') ++lead;
   int prefix = 0;
   if (lead > 0) {
-    char spaces[RIP_CMD_SIZE];
+    char spaces[kRipCommandSize];
     std::memcpy(spaces, text, size_t(lead));
     spaces[lead] = '\0';
     outTextXY(0, y, spaces);
     prefix = textWidth(spaces);
   }
-  int avail = (viewRight - viewLeft + 1) - prefix;
+  int avail = (drawing.viewRight - drawing.viewLeft + 1) - prefix;
   if (avail == 0) return;
   const char* rest = text + lead;
   int count = n - lead;
-  int widths[RIP_CMD_SIZE];
+  int widths[kRipCommandSize];
   int sum = 0;
   for (int i = 0; i < count; ++i) {
     char one[2] = {rest[i], '\0'};
@@ -69,11 +69,11 @@ void RIPEMULATORCLASS::cmdTextBlockLine(const char* p, int16_t len) {
 }
 
 void RIPEMULATORCLASS::cmdEndTextBlock(const char*, int16_t) {
-  viewLeft = blockView[0];
-  viewTop = blockView[1];
-  viewRight = blockView[2];
-  viewBottom = blockView[3];
-  savedX = blockX;
-  savedY = blockY;
-  useGraphicsViewport();
+  drawing.viewLeft = drawing.blockView[0];
+  drawing.viewTop = drawing.blockView[1];
+  drawing.viewRight = drawing.blockView[2];
+  drawing.viewBottom = drawing.blockView[3];
+  drawing.savedX = drawing.blockX;
+  drawing.savedY = drawing.blockY;
+  drawing.useViewport();
 }

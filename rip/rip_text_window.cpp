@@ -1,10 +1,9 @@
-// The text window: control characters, the cursor position, and the RIP
-// commands that act on the window.
+// The text window: its place, control characters and the cursor position.
 #include "pc/graphics.h"
-#include "rip/rip_emulator.h"
+#include "rip/rip_text_window.h"
 
-void RIPEMULATORCLASS::setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag,
-                                     int16_t size) {
+void RipTextWindow::setWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag,
+                              int16_t size) {
   winLeft = x0;
   winTop = y0;
   winRight = x1;
@@ -16,17 +15,17 @@ void RIPEMULATORCLASS::setTextWindow(int16_t x0, int16_t y0, int16_t x1, int16_t
   curCol = curRow = 0;
   textBg = 0;
   textFg = 7;
-  useTextViewport();
+  useViewport();
 }
 
-void RIPEMULATORCLASS::gotoCell(int16_t col, int16_t row) {
+void RipTextWindow::gotoCell(int16_t col, int16_t row) {
   hideCursor();
   curCol = col;
   curRow = row;
   showCursor();
 }
 
-void RIPEMULATORCLASS::clearWindow() {
+void RipTextWindow::clearWindow() {
   hideCursor();
   textBg = 0;
   textFg = 7;
@@ -35,7 +34,7 @@ void RIPEMULATORCLASS::clearWindow() {
   gotoCell(0, 0);
 }
 
-void RIPEMULATORCLASS::printGlyph(uint8_t c) {
+void RipTextWindow::printGlyph(uint8_t c) {
   // The cursor is the bottom row of this very cell when the library took
   // the window as its viewport: a cell drawn whole covers it then, so its
   // pixels need not be put back first.
@@ -49,24 +48,14 @@ void RIPEMULATORCLASS::printGlyph(uint8_t c) {
   drawCell(curCol, curRow, c);
   curCol = int16_t(curCol + 1);
   if (wrap && curCol >= winCols) {
-    putChar('\r');
-    putChar('\n');
+    owner.putChar('\r');
+    owner.putChar('\n');
   }
   showCursor();
 }
 
-void RIPEMULATORCLASS::textByte(uint8_t c) {
-  showCursor();
-  if (cmdLen != 0) {
-    ansiByte(c);
-    return;
-  }
-  atLineStart = 0;
+void RipTextWindow::controlByte(uint8_t c) {
   switch (c) {
-    case 27:
-      cmdBuf[0] = char(c);
-      cmdLen = 1;
-      break;
     case 7:
       break;
     case 8:
@@ -78,7 +67,7 @@ void RIPEMULATORCLASS::textByte(uint8_t c) {
       }
       break;
     case 9:
-      do putChar(' ');
+      do owner.putChar(' ');
       while (curCol % 8 != 0);
       break;
     case 10:
@@ -106,55 +95,7 @@ void RIPEMULATORCLASS::textByte(uint8_t c) {
   }
 }
 
-void RIPEMULATORCLASS::cmdTextWindow(const char* p, int16_t) {
-  int16_t x0 = int16_t(decodeBase36(p, 2)), y0 = int16_t(decodeBase36(p + 2, 2));
-  int16_t x1 = int16_t(decodeBase36(p + 4, 2)), y1 = int16_t(decodeBase36(p + 6, 2));
-  int16_t wrapFlag = int16_t(decodeBase36(p + 8, 1)), size = int16_t(decodeBase36(p + 9, 1));
-  bool same = x0 == winLeft && y0 == winTop && x1 == winRight && y1 == winBottom && size == cellSize;
-  winLeft = x0;
-  winTop = y0;
-  winRight = x1;
-  winBottom = y1;
-  wrap = wrapFlag;
-  cellSize = size;
-  winCols = int16_t(x1 - x0 + 1);
-  winRows = int16_t(y1 - y0 + 1);
-  if (!same) curCol = curRow = 0;
-}
-
-void RIPEMULATORCLASS::cmdGotoXY(const char* p, int16_t) {
-  curCol = int16_t(decodeBase36(p, 2));
-  curRow = int16_t(decodeBase36(p + 2, 2));
-}
-
-void RIPEMULATORCLASS::cmdHome(const char*, int16_t) { curCol = curRow = 0; }
-
-void RIPEMULATORCLASS::cmdEraseEol(const char*, int16_t) {
-  ripMode = 0;
-  atLineStart = 0;
-  keepGraphicsPosition();
-  useTextViewport();
-  cmdLen = 0;
-  putChar(27);
-  putChar('[');
-  putChar('K');
-  escapePending = 0;
-  atLineStart = 0;
-  ripMode = 1;
-  useGraphicsViewport();
-}
-
-void RIPEMULATORCLASS::cmdEraseWindow(const char*, int16_t) {
-  keepGraphicsPosition();
-  useTextViewport();
-  clearViewport();
-  curCol = curRow = 0;
-  useGraphicsViewport();
-}
-
-void RIPEMULATORCLASS::cmdEndScene(const char*, int16_t) {
-  keepGraphicsPosition();
-  useTextViewport();
-  showCursor();
-  useGraphicsViewport();
+void RipTextWindow::useViewport() const {
+  int16_t w = cellWidth(), h = cellHeight();
+  setViewport(w * winLeft, h * winTop, w * (winRight + 1) - 1, h * (winBottom + 1) - 1, 1);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "screen/ansi_tokenizer.h"
+
 class EMULATORCLASS {
  public:
   virtual ~EMULATORCLASS() = default;
@@ -27,18 +29,15 @@ class TDANSIEMULATORCLASS : public EMULATORCLASS {
   int16_t kind() override { return 1; }
 
  private:
-  void finalNoParams(uint8_t c);
-  void finalWithParams(uint8_t c);
+  // What each token of the byte stream does on the text screen.
+  struct Interpreter;
 
-  uint8_t sequence[255] = {};
-  int16_t count = 0;
+  AnsiTokenizer<255> sequence;
   int16_t savedRow = 1;
   int16_t savedColumn = 1;
 };
 
 uint8_t ansiSgr(uint8_t attribute, int16_t p);
-// Reads a run of decimal digits at *text, advancing it; 0 when there are none.
-int16_t ansiNumber(const char*& text);
 
 // The status line belongs to the door, which sets this at start-up; the ANSI
 // emulator redraws it when the cursor has strayed below the text area.

@@ -11,9 +11,9 @@ int16_t currentBgColor = 0;
 
 namespace {
 
-constexpr uint16_t cgaStatus = 0x3DA, cgaModeControl = 0x3D8;
-constexpr uint8_t cgaBlanked = 0x25;
-constexpr int rowBytes = 160;
+constexpr uint16_t kCgaStatus = 0x3DA, kCgaModeControl = 0x3D8;
+constexpr uint8_t kCgaBlanked = 0x25;
+constexpr int kRowBytes = 160;
 
 uint16_t videoSegment = 0xB800;
 int16_t directWrite = 1;
@@ -28,7 +28,7 @@ uint8_t* cursorWord = nullptr;
 
 uint8_t* cellAt(int16_t row, int16_t column) {
   if (!video) video = MK_FP(videoSegment, 0);
-  return video + (row - 1) * rowBytes + (column - 1) * 2;
+  return video + (row - 1) * kRowBytes + (column - 1) * 2;
 }
 
 uint8_t* cursor() {
@@ -47,22 +47,22 @@ int16_t videoMode() {
 // waiting for a retrace per cell.
 void blockBegin() {
   if (directWrite) return;
-  while (!(inportb(cgaStatus) & 0x08)) {
+  while (!(inportb(kCgaStatus) & 0x08)) {
   }
-  outportb(cgaModeControl, cgaBlanked);
+  outportb(kCgaModeControl, kCgaBlanked);
 }
 
 void blockEnd() {
-  if (!directWrite) outportb(cgaModeControl, peekb(0x40, 0x65));
+  if (!directWrite) outportb(kCgaModeControl, peekb(0x40, 0x65));
 }
 
 // A single cell is written inside one horizontal retrace.
 void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
   if (!directWrite) {
     disable();
-    while (inportb(cgaStatus) & 0x01) {
+    while (inportb(kCgaStatus) & 0x01) {
     }
-    while (!(inportb(cgaStatus) & 0x01)) {
+    while (!(inportb(kCgaStatus) & 0x01)) {
     }
   }
   at[0] = uint8_t(character);

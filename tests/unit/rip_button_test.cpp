@@ -211,7 +211,7 @@ TEST_F(RipButtonTest, ClipboardFaceAndCopyToClipboard) {
   face.flags = 1 | 1024;
   draw(face, 300, 300, 301, 301, 0, 0, "");
   EXPECT_EQ(state().region(0).x1, 321);
-  EXPECT_EQ(state().region(0).button->style[BS_FLAGS] & 1, 0);
+  EXPECT_EQ(state().region(0).button->style[kStyleFlags] & 1, 0);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 22; ++x) EXPECT_EQ(pixel(300 + x, 300 + y), pixel(99 + x, 99 + y));
 }

@@ -11,6 +11,44 @@ namespace fs = std::filesystem;
 
 fs::path icons() { return fs::path(riptest::cDrive) / "ICONS"; }
 
+// The clipboard part alone: what it keeps, and the icon paths it allows.
+TEST(RipClipboardPart, KeepsACopy) {
+  RipClipboard c;
+  uint8_t image[6] = {1, 0, 1, 0, 9, 9};
+  c.set(sizeof image, image);
+  image[4] = 0;
+  ASSERT_NE(c.image(), nullptr);
+  EXPECT_EQ(c.size(), 6);
+  EXPECT_EQ(c.image()[4], 9);
+  c.set(0, image);  // an empty image empties the clipboard
+  EXPECT_EQ(c.image(), nullptr);
+  EXPECT_EQ(c.size(), 0);
+}
+
+TEST(RipClipboardPart, IconPaths) {
+  RipClipboard c;
+  char path[256];
+  const std::string longName(250, 'X');
+  struct Case {
+    const char *cwd, *name, *extension, *path;
+  } cases[] = {
+      {"C:\\BBS", "STOP", ".ICN", "C:\\BBS\\ICONS\\STOP.ICN"},
+      {"C:\\", "STOP.ICN", ".ICN", "C:\\ICONS\\STOP.ICN"},  // the extension is not doubled
+      {"C:\\", "STOP", ".HIC", "C:\\ICONS\\STOP.HIC"},
+      {"C:\\", "..\\STOP", ".ICN", nullptr},
+      {"C:\\", "D:STOP", ".ICN", nullptr},
+      {"C:\\", longName.c_str(), ".ICN", nullptr},  // longer than a path
+  };
+  for (const Case& k : cases) {
+    c.setIconDirectory(k.cwd);
+    bool ok = c.iconPath(path, k.name, k.extension);
+    EXPECT_EQ(ok, k.path != nullptr) << k.name;
+    if (ok && k.path) {
+      EXPECT_STREQ(path, k.path) << k.name;
+    }
+  }
+}
+
 class RipClipboardTest : public RipTest {
  protected:
   void SetUp() override {

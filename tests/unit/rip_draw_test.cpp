@@ -14,6 +14,36 @@ using riptest::RipTest;
 
 int n(const char* digits) { return decodeBase36(digits, int(std::strlen(digits))); }
 
+// The drawing state alone, on the graphics screen the emulator has started:
+// the graphics position survives text taking the viewport, and a reset
+// restores the whole screen and the first values.
+TEST_F(RipTest, DrawingStateKeepsThePositionAndResets) {
+  RipDrawingState d;
+  d.viewLeft = 100;
+  d.viewTop = 50;
+  d.viewRight = 199;
+  d.viewBottom = 149;
+  d.useViewport();
+  moveTo(7, 8);
+  d.keepPosition();
+  setViewport(0, 0, 639, 349, 1);
+  moveTo(0, 0);
+  d.useViewport();
+  EXPECT_EQ(getX(), 7);
+  EXPECT_EQ(getY(), 8);
+  putPixel(0, 0, 15);
+  EXPECT_EQ(pixel(100, 50), 15);
+  d.drawColor = 3;
+  d.thickness = 3;
+  d.reset();
+  EXPECT_EQ(pixel(100, 50), 0);  // cleared
+  putPixel(0, 0, 15);
+  EXPECT_EQ(pixel(0, 0), 15);
+  EXPECT_EQ(d.drawColor, 7);
+  EXPECT_EQ(d.thickness, 1);
+  EXPECT_EQ(d.savedX, 0);
+}
+
 struct DrawCase {
   const char* name;
   const char* line;

@@ -23,31 +23,31 @@
 #include "rip/rip_emulator.h"
 #include "tests/support/sim.h"
 
-// The emulator's state, for tests only.
+// The emulator's state, read through its parts.
 struct RipTestAccess {
-  RIPEMULATORCLASS& e;
-  int16_t curCol() const { return e.curCol; }
-  int16_t curRow() const { return e.curRow; }
-  int16_t textFg() const { return e.textFg; }
-  int16_t textBg() const { return e.textBg; }
-  int16_t winCols() const { return e.winCols; }
-  int16_t winRows() const { return e.winRows; }
-  int16_t ripMode() const { return e.ripMode; }
-  int16_t atLineStart() const { return e.atLineStart; }
-  int16_t cmdLen() const { return e.cmdLen; }
-  int16_t drawColor() const { return e.drawColor; }
-  int16_t regionCount() const { return e.regionCount; }
-  const RIPREGION& region(int i) const { return e.regions[i]; }
-  uint16_t clipSize() const { return e.clipSize; }
-  const uint8_t* clipImage() const { return e.clipImage; }
-  int16_t cursorShown() const { return e.cursorShown; }
-  int16_t winLeft() const { return e.winLeft; }
-  int16_t winTop() const { return e.winTop; }
-  int16_t cellWidth() const { return e.cellWidth(); }
-  int16_t cellHeight() const { return e.cellHeight(); }
+  const RIPEMULATORCLASS& e;
+  int16_t curCol() const { return e.textWindow().curCol; }
+  int16_t curRow() const { return e.textWindow().curRow; }
+  int16_t textFg() const { return e.textWindow().textFg; }
+  int16_t textBg() const { return e.textWindow().textBg; }
+  int16_t winCols() const { return e.textWindow().winCols; }
+  int16_t winRows() const { return e.textWindow().winRows; }
+  int16_t ripMode() const { return e.commandParser().inCommandLine() ? 1 : 0; }
+  int16_t atLineStart() const { return e.textWindow().atLineStart; }
+  bool inAnsiSequence() const { return e.textWindow().ansi.inSequence(); }
+  int16_t drawColor() const { return e.drawingState().drawColor; }
+  int16_t regionCount() const { return e.mouseRegions().count(); }
+  const RipRegion& region(int i) const { return e.mouseRegions()[int16_t(i)]; }
+  uint16_t clipSize() const { return e.clipboardAndIcons().size(); }
+  const uint8_t* clipImage() const { return e.clipboardAndIcons().image(); }
+  int16_t cursorShown() const { return e.textWindow().cursorShown; }
+  int16_t winLeft() const { return e.textWindow().winLeft; }
+  int16_t winTop() const { return e.textWindow().winTop; }
+  int16_t cellWidth() const { return e.textWindow().cellWidth(); }
+  int16_t cellHeight() const { return e.textWindow().cellHeight(); }
   const uint8_t* glyph(int table, int c) const {
     static const int offsets[5] = {0, 2048, 4096, 7680, 11264}, bytes[5] = {8, 8, 14, 14, 28};
-    return e.fontBits + offsets[table] + c * bytes[table];
+    return e.textWindow().fontBits.get() + offsets[table] + c * bytes[table];
   }
 };
 

@@ -2,6 +2,7 @@
 // queue and scene files.
 #include <fstream>
 
+#include "rip/rip_file_name.h"
 #include "tests/unit/rip_fixture.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(RipTest, LineStartAndLineMiddle) {
 
 TEST_F(RipTest, BangAtLineStartDropsAnAnsiSequence) {
   feed("\x1b[1");
-  EXPECT_NE(state().cmdLen(), 0);
+  EXPECT_TRUE(state().inAnsiSequence());
   emu->lineStart();
   feed("!|c0F\r\n");
   EXPECT_EQ(state().drawColor(), 15);

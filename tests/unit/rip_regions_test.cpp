@@ -12,6 +12,71 @@ using riptest::Style;
 
 constexpr int kMouseFlag = 1024;
 
+// The region table alone: the first region that holds a point, the first
+// button a key picks, and the style "1B" gives.
+RipRegions table(std::initializer_list<RipButton> buttons) {
+  RipRegions t;
+  for (const RipButton& b : buttons) {
+    RipRegion& r = t.add();
+    r.x0 = b.x0;
+    r.y0 = b.y0;
+    r.x1 = b.x1;
+    r.y1 = b.y1;
+    if (b.hotkey >= 0) r.button = std::make_unique<RipButton>(b);
+  }
+  return t;
+}
+
+TEST(RipRegionTable, PointsAndKeys) {
+  // hot key -1: a "1M" region, without a button.
+  RipRegions t = table({{.x0 = 0, .y0 = 0, .x1 = 9, .y1 = 9, .hotkey = -1},
+                        {.x0 = 5, .y0 = 5, .x1 = 20, .y1 = 20, .hotkey = 'q', .state = 2},
+                        {.x0 = 30, .y0 = 0, .x1 = 30, .y1 = 0, .hotkey = 255}});
+  EXPECT_EQ(t.count(), 3);
+  EXPECT_EQ(t.at(5, 5), 0);
+  EXPECT_EQ(t.at(20, 20), 1);
+  EXPECT_EQ(t.at(30, 0), 2);
+  EXPECT_EQ(t.at(21, 5), -1);
+  EXPECT_EQ(t.hotKey('Q'), 1);
+  EXPECT_EQ(t.hotKey(13), 1);  // the default button takes Enter
+  EXPECT_EQ(t.hotKey('x'), 2);
+  EXPECT_EQ(t.hotKey(0), -1);
+  t.clear();
+  EXPECT_EQ(t.count(), 0);
+  EXPECT_EQ(t.at(5, 5), -1);
+}
+
+TEST(RipRegionTable, FullAt128) {
+  RipRegions t;
+  for (int i = 0; i < kRipMaxRegions; ++i) {
+    EXPECT_FALSE(t.full());
+    t.add();
+  }
+  EXPECT_TRUE(t.full());
+}
+
+TEST(RipRegionTable, ButtonStyleDigits) {
+  RipRegions t;
+  t.setButtonStyle("0A0B02" "00Z1" "01" "0F" "00" "0F" "08" "07" "00" "00" "0E" "00" "000000");
+  const int16_t want[14] = {10, 11, 2, 35 * 36 + 1, 1, 15, 0, 15, 8, 7, 0, 0, 14, 0};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(t.buttonStyle()[i], want[i]) << i;
+}
+
+TEST(RipKeys, RingKeepsOrderAndOverwritesWhenFull) {
+  RipKeyQueue q;
+  EXPECT_FALSE(q.ready());
+  for (int i = 0; i < kRipKeyRing + 2; ++i) q.push(uint8_t(i));
+  // 1026 keys in 1024 places: the newest two overwrote the oldest, and the
+  // write index has passed the read one, so only those two are read.
+  EXPECT_TRUE(q.ready());
+  EXPECT_EQ(q.pop(), uint8_t(kRipKeyRing));
+  EXPECT_EQ(q.pop(), uint8_t(kRipKeyRing + 1));
+  EXPECT_FALSE(q.ready());
+  q.push('a');
+  q.clear();
+  EXPECT_FALSE(q.ready());
+}
+
 class RipRegionsTest : public RipTest {
  protected:
   void mouseStyle(int extraFlags = 0) {
@@ -84,11 +149,11 @@ TEST_F(RipRegionsTest, TextSplits) {
   } want[] = {{"", "Stop", "S"}, {"ICON", "Label", ""}, {"ALLICON", "", ""}, {"I", "L", "H<>more"}};
   ASSERT_EQ(state().regionCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    const RIPBUTTON* b = state().region(i).button;
+    const RipButton* b = state().region(i).button.get();
     EXPECT_STREQ(b->icon, want[i].icon) << i;
     EXPECT_STREQ(b->label, want[i].label) << i;
     EXPECT_STREQ(b->host, want[i].host) << i;
-    EXPECT_STREQ(state().region(i).host, want[i].host) << i;
+    EXPECT_STREQ(state().region(i).host.get(), want[i].host) << i;
   }
 }
 
@@ -98,7 +163,7 @@ TEST_F(RipRegionsTest, StyleSizeReplacesTheCorners) {
   s.width = 20;
   s.height = 10;
   rip("!|" + s.command() + "|" + button(30, 40, 300, 300, 0, 0, "<>x"));
-  const RIPREGION& r = state().region(0);
+  const RipRegion& r = state().region(0);
   EXPECT_EQ(r.x0, 30);
   EXPECT_EQ(r.x1, 49);
   EXPECT_EQ(r.y0, 40);
@@ -140,7 +205,7 @@ TEST_F(RipRegionsTest, NoClickNoActivation) {
 TEST_F(RipRegionsTest, RegionNumberIsNotItsPlace) {
   rip("!|" + region(0, 0, 50, 50, 0, 0, "five", 5));
   ASSERT_EQ(state().regionCount(), 1);
-  EXPECT_STREQ(state().region(0).host, "five");
+  EXPECT_STREQ(state().region(0).host.get(), "five");
 }
 
 TEST_F(RipRegionsTest, AtMost128Regions) {

@@ -7,6 +7,57 @@ namespace {
 using riptest::pixel;
 using riptest::RipTest;
 
+// The text window alone, on the graphics screen the emulator has started,
+// with an owner that gives every byte straight back to it: the cursor
+// moves, wrap, ANSI clamping to the window, and the byte after a lone ESC
+// handed to the owner.
+class WindowOwner : public EMULATORCLASS {
+ public:
+  RipDrawingState drawing;
+  RipTextWindow window{*this, drawing};
+  std::string given;
+  void putChar(int16_t c) override {
+    given += char(c);
+    window.textByte(uint8_t(c));
+  }
+  void feed(const std::string& bytes) {
+    for (unsigned char c : bytes) window.textByte(c);
+  }
+};
+
+TEST_F(RipTest, TextWindowPartMovesWrapsAndClamps) {
+  WindowOwner o;
+  o.window.fontBits = std::make_unique<uint8_t[]>(kRipFontBytes);
+  o.window.setWindow(2, 1, 11, 2, 1, 0);  // 10 columns, 2 rows
+  EXPECT_EQ(o.window.winCols, 10);
+  EXPECT_EQ(o.window.winRows, 2);
+  o.feed("abc");
+  EXPECT_EQ(o.window.curCol, 3);
+  EXPECT_EQ(o.window.atLineStart, 0);
+  o.feed("\x1b[99C");
+  EXPECT_EQ(o.window.curCol, 9);
+  o.feed("\x1b[2;40H");
+  EXPECT_EQ(o.window.curRow, 1);
+  EXPECT_EQ(o.window.curCol, 9);
+  o.given.clear();
+  o.feed("z");  // the last column: a line end follows, through the owner
+  EXPECT_EQ(o.given, "\r\n");
+  EXPECT_EQ(o.window.curCol, 0);
+  EXPECT_EQ(o.window.curRow, 1);  // scrolled
+  EXPECT_EQ(o.window.atLineStart, 1);
+  o.given.clear();
+  o.feed("\x1bq");
+  EXPECT_EQ(o.given, "q");
+  EXPECT_EQ(o.window.curCol, 2);  // the ESC glyph and "q"
+  o.feed("\x1b[1;33;44m");
+  EXPECT_EQ(o.window.textFg, 14);
+  EXPECT_EQ(o.window.textBg, 1);
+  o.feed("\f");
+  EXPECT_EQ(o.window.textFg, 7);
+  EXPECT_EQ(o.window.curCol, 0);
+  EXPECT_EQ(o.window.curRow, 0);
+}
+
 class RipTextTest : public RipTest {
  protected:
   // The glyph of c, size table, drawn at screen pixel (x, y) in fg on bg;
