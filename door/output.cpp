@@ -99,5 +99,5 @@ void emuString(const char* text) {
   for (; *text; ++text) session.emulator->putChar(uint8_t(*text));
 }
 
-int16_t currentFg() { return currentFgColor; }
-int16_t currentBg() { return currentBgColor; }
+int16_t currentFg() { return textScreen.fgColor; }
+int16_t currentBg() { return textScreen.bgColor; }

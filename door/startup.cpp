@@ -18,7 +18,7 @@ StartupState startup;
 namespace {
 
 void createEmulator() {
-  statusLineRedraw = drawStatusLine;
+  textScreen.statusLineRedraw = drawStatusLine;
   if (session.displayMode == kDisplayFullrip)
     session.emulator = std::make_unique<RIPEMULATORCLASS>();
   else

@@ -7,8 +7,6 @@
 #include "screen/emulator.h"
 #include "screen/screen.h"
 
-void (*statusLineRedraw)() = nullptr;
-
 namespace {
 
 constexpr uint8_t kEsc = 27;
@@ -30,7 +28,7 @@ void pullCursorBack() {
   scrFill(kLastRow, 1, kLastRow, kLastColumn, 32, 7);
   scrFill(24, 1, 25, kLastColumn, 32, 0x70);
   cursorMove(kLastRow, 1);
-  if (statusLineRedraw) statusLineRedraw();
+  if (textScreen.statusLineRedraw) textScreen.statusLineRedraw();
 }
 
 void moveBy(int32_t rows, int32_t columns) {
@@ -133,9 +131,9 @@ struct TDANSIEMULATORCLASS::Interpreter {
         break;
       case 'm':
         for (;;) {
-          uint8_t attribute = ansiSgr(uint8_t((currentBgColor << 4) | currentFgColor), int16_t(n));
-          currentBgColor = int16_t(attribute >> 4);
-          currentFgColor = int16_t(attribute & 15);
+          uint8_t attribute = ansiSgr(uint8_t((textScreen.bgColor << 4) | textScreen.fgColor), int16_t(n));
+          textScreen.bgColor = int16_t(attribute >> 4);
+          textScreen.fgColor = int16_t(attribute & 15);
           if (!params.more()) break;
           n = params.next().low;
         }

@@ -38,7 +38,3 @@ class TDANSIEMULATORCLASS : public EMULATORCLASS {
 };
 
 uint8_t ansiSgr(uint8_t attribute, int16_t p);
-
-// The status line belongs to the door, which sets this at start-up; the ANSI
-// emulator redraws it when the cursor has strayed below the text area.
-extern void (*statusLineRedraw)();

@@ -6,8 +6,7 @@
 
 #include "pc/dos.h"
 
-int16_t currentFgColor = 7;
-int16_t currentBgColor = 0;
+TextScreen textScreen;
 
 namespace {
 
@@ -184,7 +183,7 @@ int16_t scrTty(int16_t character) {
       cursorMove(row, 1);
       break;
     default:
-      scrPutCell(row, column, character, int16_t((currentBgColor << 4) | currentFgColor));
+      scrPutCell(row, column, character, int16_t((textScreen.bgColor << 4) | textScreen.fgColor));
       if (column == 80) {
         scrTty(13);
         scrTty(10);

@@ -4,8 +4,16 @@
 
 #include <cstdint>
 
-extern int16_t currentFgColor;  // teletype colours, changed by the ANSI emulator
-extern int16_t currentBgColor;
+// The screen's shared state: the teletype colours, changed by the ANSI
+// emulator's SGR, and the status line's redraw, which belongs to the door
+// (set at start-up) and is called by the emulator when the cursor has
+// strayed below the text area.
+struct TextScreen {
+  int16_t fgColor = 7;
+  int16_t bgColor = 0;
+  void (*statusLineRedraw)() = nullptr;
+};
+extern TextScreen textScreen;
 
 void scrInit();
 void scrFill(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t character, int16_t attribute);

@@ -30,12 +30,12 @@ class AnsiTest : public ::testing::Test {
     pc::bootKeyboard();
     pc::bootMultiplex();
     scrInit();
-    statusLineRedraw = [] { ++redraws; };
+    textScreen.statusLineRedraw = [] { ++redraws; };
   }
   void SetUp() override {
     emulator = TDANSIEMULATORCLASS();
-    currentFgColor = 7;
-    currentBgColor = 0;
+    textScreen.fgColor = 7;
+    textScreen.bgColor = 0;
     scrFill(1, 1, 23, 80, 32, 7);
     scrFill(24, 1, 25, 80, 'S', 0x70);
     cursorMove(1, 1);
@@ -124,8 +124,8 @@ TEST_F(AnsiTest, ColourSequencesSetTheTextColours) {
   for (const SgrCase& t : cases) {
     SetUp();
     feed(t.bytes);
-    EXPECT_EQ(currentFgColor, t.fg) << t.bytes + 1;
-    EXPECT_EQ(currentBgColor, t.bg) << t.bytes + 1;
+    EXPECT_EQ(textScreen.fgColor, t.fg) << t.bytes + 1;
+    EXPECT_EQ(textScreen.bgColor, t.bg) << t.bytes + 1;
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(AnsiTest, OverlongSequenceIsDroppedAndTheRestDrawn) {
   feed("\x1b[" + std::string(300, '1') + "m");
   // ESC [ and 253 digits fill the buffer; the next digit is discarded.
   EXPECT_EQ(rowText(1, 1, 47), std::string(46, '1') + "m");
-  EXPECT_EQ(currentFgColor, 7);
+  EXPECT_EQ(textScreen.fgColor, 7);
 }
 
 TEST_F(AnsiTest, ControlBytes) {

@@ -30,8 +30,8 @@ class ScreenTest : public ::testing::Test {
     scrInit();
   }
   void SetUp() override {
-    currentFgColor = 7;
-    currentBgColor = 0;
+    textScreen.fgColor = 7;
+    textScreen.bgColor = 0;
     scrFill(1, 1, 25, 80, 32, 7);
     cursorMove(1, 1);
   }
@@ -124,8 +124,8 @@ TEST_F(ScreenTest, BackspaceErasesNothing) {
 }
 
 TEST_F(ScreenTest, GlyphsUseTheCurrentColours) {
-  currentFgColor = 14;
-  currentBgColor = 9;  // blue background, blinking
+  textScreen.fgColor = 14;
+  textScreen.bgColor = 9;  // blue background, blinking
   cursorMove(2, 2);
   scrTty(205);
   EXPECT_EQ(ch(2, 2), 205);
