@@ -22,11 +22,10 @@ int16_t fossilSpeedCode(int32_t speed) {
 }
 
 REGS fossilCall(uint8_t function, uint8_t al, uint16_t bx) {
-  REGS in{}, out{};
-  in.h.ah = function;
-  in.h.al = al;
-  in.x.bx = bx;
-  in.x.dx = uint16_t(session.comPort - 1);
-  int86(0x14, &in, &out);
-  return out;
+  REGS r{};
+  r.x.ax = uint16_t(function << 8 | al);
+  r.x.bx = bx;
+  r.x.dx = uint16_t(session.comPort - 1);
+  int86(0x14, &r, &r);
+  return r;
 }

@@ -84,6 +84,13 @@ void FdLine::hangUp() {
   connected_ = false;
   out_.clear();
   outStart_ = 0;
+  pc::lineNews();
+}
+
+void FdLine::noticeHangUp() {
+  if (!connected_) return;
+  pollfd p{in_, POLLRDHUP, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) hangUp();
 }
 
 bool FdLine::carrier() {

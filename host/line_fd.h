@@ -21,6 +21,8 @@ class FdLine : public pc::LineEndpoint {
   void write(const uint8_t* data, size_t length) override;
   void flush() override;
   bool carrier() override;
+  // A peer that shut its side or hung up, seen without reading its data.
+  void noticeHangUp() override;
   // False while the peer is far behind with reading: the door's flow control
   // then holds its output, as a modem lowering CTS would make it.
   bool clearToSend() override;

@@ -103,7 +103,7 @@ void bootKeyboard() {
   poke(kBda, kTail, kBufferStart);
   poke(kBda, kStartPointer, kBufferStart);
   poke(kBda, kEndPointer, kBufferEnd);
-  addPollable(&keyboard());
+  addPollable(&keyboard(), false);
   installService(0x16, keyboardService);
 }
 

@@ -115,8 +115,14 @@ class ScriptLine : public pc::LineEndpoint {
   void send(std::string_view bytes);                // released once earlier bytes are read
   void sendAt(uint64_t ms, std::string_view bytes);
   void dropCarrierAt(uint64_t ms) { dropAt_ = int64_t(ms); }
-  void setCarrier(bool on) { carrier_ = on; }
-  void setClearToSend(bool on) { cts_ = on; }
+  void setCarrier(bool on) {
+    carrier_ = on;
+    pc::lineNews();
+  }
+  void setClearToSend(bool on) {
+    cts_ = on;
+    pc::lineNews();
+  }
 
   // pc::LineEndpoint
   size_t read(uint8_t* buffer, size_t max) override;
