@@ -52,10 +52,11 @@ Word parse(const std::string& spec) {
 }
 
 // The descriptor or device a word reads; "" for endpoints that make a
-// connection of their own (tcp:, listen:) or have none.
+// connection of their own (tcp:, listen:) or have none. stdio reads
+// descriptor 0.
 std::string source(const std::string& base) {
   std::string rest;
-  if (base == "stdio") return base;
+  if (base == "stdio") return "fd:0";
   if (startsWith(base, "fd:", rest)) return "fd:" + std::to_string(descriptorNumber(rest));
   if (startsWith(base, "serial:", rest)) return base;
   return "";

@@ -195,6 +195,28 @@ TEST(LineTest, PortsOnOneDescriptorAreOneLineWithOneTelnet) {
   }
 }
 
+// stdio reads descriptor 0: a port on fd:0 beside it is the same line.
+TEST(LineTest, StdioAndDescriptorZeroAreOneLine) {
+  EXPECT_EXIT(
+      {
+        SocketPair sp;
+        dup2(sp.door, STDIN_FILENO);
+        dup2(sp.door, STDOUT_FILENO);
+        auto lines = host::makeLines({"stdio", "fd:0,telnet", "none", "none"});
+        write(*lines[0], "x");
+        lines[0]->flush();
+        lines[1]->flush();
+        std::string wire = readAvailable(sp.caller);
+        bool oneTelnet = wire.find("\xff\xfb\x01") == 0 && wire.find("\xff\xfb\x01", 1) == std::string::npos &&
+                         wire.back() == 'x';
+        ASSERT_EQ(::write(sp.caller, "\xff\xfd\x01k", 4), 4);
+        usleep(10000);
+        bool oneReader = read(*lines[1]) == "k" && read(*lines[0]).empty();
+        std::_Exit(oneTelnet && oneReader ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(LineTest, PortsOnOneDescriptorMustAgreeOnTelnet) {
   SocketPair sp;
   std::string fd = "fd:" + std::to_string(sp.door);
