@@ -50,6 +50,8 @@ struct Hot {
   bool observingPorts = false;
   int polledAtEntries = 0;  // devices that asked to be polled at every entry point
   int entriesToTicks = 0;   // entry points left before the clock is read again
+  uint32_t entries = 0;     // every entry point so far (wraps)
+  bool wakeNow = false;     // the next wait returns at once
   // Any of the above, or an exit request: every entry point takes the long
   // way. Also set from signal handlers; a set that races with the main
   // line's own update is seen at the next clock check instead.
@@ -249,6 +251,7 @@ void updateTicks() {
 }
 
 inline void entry() {
+  ++hot.entries;
   if (--hot.entriesToTicks > 0 && !hot.attention.load(std::memory_order_relaxed)) [[likely]]
     return;
   entrySlow();
@@ -261,7 +264,8 @@ void waitFor(int timeoutMs) {
   if (mc.console) sources.push_back(mc.console.get());
   for (Pollable* p : mc.pollables)
     if (const Waitable* w = p->waitSource()) sources.push_back(w);
-  clock().wait(sources, std::max(timeoutMs, 0));
+  clock().wait(sources, hot.wakeNow ? 0 : std::max(timeoutMs, 0));
+  hot.wakeNow = false;
   endHostWait();
 }
 
@@ -377,6 +381,8 @@ void requestExit(int code) {
 bool detail::exitGraceOver() { return nowMs() - m().exitStartMs >= kExitGraceMs; }
 
 void entryPoint() { entry(); }
+uint32_t entryCount() { return hot.entries; }
+void wakeNow() { hot.wakeNow = true; }
 
 void idle(int maxMs) {
   // Never past the next whole second, so the door's once-a-second checks run.

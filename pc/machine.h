@@ -228,6 +228,12 @@ class LineStatus {
 // The machine's entry point: delivers pending hardware interrupts and keeps
 // the tick counter. Port access, delay, idle, keyboard and clock reads call it.
 void entryPoint();
+// Entry points so far (wrapping): a device tells a guest spinning on it
+// alone from one that does other work between its calls.
+uint32_t entryCount();
+// Input arrived while the devices got ready to wait (beforeWait): the wait
+// returns at once instead of blocking.
+void wakeNow();
 // Idle wait: flushes output, shows the screen, then blocks until something
 // arrives or at most maxMs (and never past the next whole second).
 void idle(int maxMs = 1000);
