@@ -21,11 +21,10 @@ int16_t fossilSpeedCode(int32_t speed) {
   return -1;
 }
 
-REGS fossilCall(uint8_t function, uint8_t al, uint16_t bx) {
+uint16_t fossilCall(uint8_t function, uint8_t al, uint16_t bx) {
   REGS r{};
   r.x.ax = uint16_t(function << 8 | al);
   r.x.bx = bx;
   r.x.dx = uint16_t(session.comPort - 1);
-  int86(0x14, &r, &r);
-  return r;
+  return uint16_t(int86(0x14, &r, &r));
 }

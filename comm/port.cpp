@@ -71,18 +71,18 @@ void comSendString(const char* text) {
 int16_t comReadChar() {
   if (local()) return 0;
   if (!session.useFossil) return uartReadChar();
-  REGS r = fossilCall(0x02);
-  return (r.h.ah & 0x80) ? 0 : r.h.al;
+  uint16_t ax = fossilCall(0x02);
+  return (ax & 0x8000) ? 0 : int16_t(ax & 0xFF);
 }
 
 int16_t comCharReady() {
   if (local()) return 0;
   if (!session.useFossil) return uartCharReady();
-  return (fossilCall(0x03).h.ah & 0x01) ? 1 : 0;
+  return (fossilCall(0x03) & 0x0100) ? 1 : 0;
 }
 
 int16_t comCarrier() {
   if (local()) return 1;
   if (!session.useFossil) return uartCarrier();
-  return (fossilCall(0x03).h.al & 0x80) ? 1 : 0;
+  return (fossilCall(0x03) & 0x0080) ? 1 : 0;
 }

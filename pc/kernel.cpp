@@ -194,13 +194,15 @@ void deliverInterrupts() {
   }
 }
 
-class PicPorts : public PortDevice {
+// Out of line: inlined as a guess at every port access, it would cost the
+// other devices' accesses more than it saves the controller's few.
+class PicPorts final : public PortDevice {
  public:
-  uint8_t in(uint16_t port) override {
+  [[gnu::noinline]] uint8_t in(uint16_t port) override {
     Pic& p = hot.pic[port >= 0xA0];
     return (port & 1) ? p.imr : p.irr;
   }
-  void out(uint16_t port, uint8_t value) override {
+  [[gnu::noinline]] void out(uint16_t port, uint8_t value) override {
     Pic& p = hot.pic[port >= 0xA0];
     if (port & 1) {
       p.imr = value;

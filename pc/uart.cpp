@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "pc/devices.h"
 #include "pc/machine.h"
@@ -54,7 +55,7 @@ class Fifo {
   size_t head_ = 0, count_ = 0;
 };
 
-class Uart : public PortDevice, public Pollable {
+class Uart : public Pollable {
  public:
   Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), base_(base), irq_(irqLine) {}
 
@@ -67,10 +68,11 @@ class Uart : public PortDevice, public Pollable {
   }
 
   // The request line follows every change of what it depends on, so a read
-  // that changes nothing leaves it alone.
-  uint8_t in(uint16_t port) override {
+  // that changes nothing leaves it alone. Inline: each register's port has
+  // its own copy with the switch decided.
+  [[gnu::always_inline]] uint8_t read(int offset) {
     uint8_t value;
-    switch (port - base_) {
+    switch (offset) {
       case 0:
         spins_ = 0;
         if (lcr_ & kLcrDlab) return uint8_t(divisor_);
@@ -108,9 +110,9 @@ class Uart : public PortDevice, public Pollable {
     return 0xFF;
   }
 
-  void out(uint16_t port, uint8_t value) override {
+  [[gnu::always_inline]] void write(int offset, uint8_t value) {
     spins_ = 0;
-    switch (port - base_) {
+    switch (offset) {
       case 0:
         if (lcr_ & kLcrDlab) divisor_ = uint16_t((divisor_ & 0xFF00) | value);
         else transmit(value);
@@ -398,6 +400,24 @@ struct PortInfo {
 };
 constexpr std::array<PortInfo, 4> kPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
 
+// Each register is a port device of its own, so an access reaches the
+// chip's handler for that register without a look at the offset.
+template <int Offset>
+class RegisterPort final : public PortDevice {
+ public:
+  explicit RegisterPort(Uart& uart) : uart_(uart) {}
+  uint8_t in(uint16_t) override { return uart_.read(Offset); }
+  void out(uint16_t, uint8_t value) override { uart_.write(Offset, value); }
+
+ private:
+  Uart& uart_;
+};
+
+template <int... Offsets>
+void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
+  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets), new RegisterPort<Offsets>(uart)), ...);
+}
+
 std::array<std::unique_ptr<Uart>, 4>& uarts() {
   static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
   return *all;
@@ -411,7 +431,7 @@ void bootUart() {
     if (all[com - 1] || !line(com)) continue;
     const PortInfo& p = kPorts[com - 1];
     all[com - 1] = std::make_unique<Uart>(*line(com), p.base, p.irq);
-    mapPorts(p.base, uint16_t(p.base + 7), all[com - 1].get());
+    mapRegisters(*all[com - 1], std::make_integer_sequence<int, 8>());
     addPollable(all[com - 1].get(), false);
   }
 }
