@@ -457,8 +457,18 @@ uint8_t inportb(uint16_t port) {
   return device ? device->in(port) : 0xFF;
 }
 
+namespace {
+[[gnu::noinline]] void outportbObserved(uint16_t port, uint8_t value) {
+  m().portWriteObserver(port, value);
+  if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
+  pc::entry();
+}
+}  // namespace
+
+// The observer's way apart, so the usual one keeps nothing across calls.
 void outportb(uint16_t port, uint8_t value) {
-  if (hot.observingPorts) m().portWriteObserver(port, value);
+  if (hot.observingPorts) [[unlikely]]
+    return outportbObserved(port, value);
   if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
   pc::entry();
 }

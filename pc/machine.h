@@ -214,10 +214,12 @@ class LineStatus {
   }
   // The model wrote to the endpoint: its clear-to-send may have changed.
   void stale() { seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed) - 1; }
+  // No news since the last look: what the model made of it still holds.
+  bool current() const { return detail::lineNewsSerial.load(std::memory_order_relaxed) == seen_; }
 
  private:
   void refresh(LineEndpoint& line) {
-    if (detail::lineNewsSerial.load(std::memory_order_relaxed) != seen_) [[unlikely]]
+    if (!current()) [[unlikely]]
       reload(line);
   }
   void reload(LineEndpoint& line);

@@ -114,9 +114,12 @@ class Uart : public Pollable {
     spins_ = 0;
     switch (offset) {
       case 0:
-        if (lcr_ & kLcrDlab) divisor_ = uint16_t((divisor_ & 0xFF00) | value);
-        else transmit(value);
-        break;
+        if (lcr_ & kLcrDlab) {
+          divisor_ = uint16_t((divisor_ & 0xFF00) | value);
+          return;
+        }
+        transmit(value);
+        return;
       case 1:
         if (lcr_ & kLcrDlab) {
           divisor_ = uint16_t((divisor_ & 0x00FF) | (value << 8));
@@ -130,9 +133,13 @@ class Uart : public Pollable {
         }
         break;
       case 2: fifoControl(value); break;
-      case 3: lineControl(value); break;
-      case 4: modemControl(value & 0x1F); break;
-      case 7: scratch_ = value; break;
+      case 3: lineControl(value); return;
+      case 4:
+        // The driver sets the same lines again before every byte.
+        if ((value & 0x1F) == mcr_ && linesApplied_) return;
+        modemControl(value & 0x1F);
+        break;
+      case 7: scratch_ = value; return;
     }
     updateIrq();
   }
@@ -213,9 +220,16 @@ class Uart : public Pollable {
       if (txCount_ == tx_.size()) [[unlikely]]
         look();
     }
-    // The byte leaves at once, so the holding register is empty again.
-    lowerIrq();
-    threPending_ = true;
+    // The byte leaves at once, so the holding register is empty again: the
+    // request line falls and rises again for whatever is still pending.
+    // Low and with nothing to raise it, it stays as it is.
+    if (irqLevel_ || (ier_ & kIerThre) || (mcr_ & kMcrLoop)) {
+      lowerIrq();
+      threPending_ = true;
+      updateIrq();
+    } else {
+      threPending_ = true;
+    }
   }
 
   bool dataInterrupt() const { return (ier_ & kIerData) && !rxFifo_.empty(); }
@@ -256,9 +270,7 @@ class Uart : public Pollable {
     }
   }
 
-  void modemControl(uint8_t value) {
-    // The driver sets the same lines again before every byte.
-    if (value == mcr_ && linesApplied_) return;
+  [[gnu::noinline]] void modemControl(uint8_t value) {
     bool linesChanged = ((value ^ mcr_) & (kMcrDtr | kMcrRts)) != 0 || !linesApplied_;
     mcr_ = value;
     if (linesChanged && !(value & kMcrLoop)) {
@@ -317,7 +329,9 @@ class Uart : public Pollable {
   }
 
   uint8_t modemStatus() {
-    noteModemLines();
+    // The lines as last seen hold until news, a loopback or an ending.
+    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) [[unlikely]]
+      noteModemLines();
     return uint8_t(lastMsr_ | msrDelta_);
   }
 
