@@ -194,15 +194,13 @@ void deliverInterrupts() {
   }
 }
 
-// Out of line: inlined as a guess at every port access, it would cost the
-// other devices' accesses more than it saves the controller's few.
 class PicPorts final : public PortDevice {
  public:
-  [[gnu::noinline]] uint8_t in(uint16_t port) override {
+  uint8_t in(uint16_t port) override {
     Pic& p = hot.pic[port >= 0xA0];
     return (port & 1) ? p.imr : p.irr;
   }
-  [[gnu::noinline]] void out(uint16_t port, uint8_t value) override {
+  void out(uint16_t port, uint8_t value) override {
     Pic& p = hot.pic[port >= 0xA0];
     if (port & 1) {
       p.imr = value;
