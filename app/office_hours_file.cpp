@@ -24,5 +24,6 @@ size_t readWord(DOSFILE* file, char (&word)[81]) {
 int16_t readHoursFile(DOSFILE* file) {
   size_t openLength = readWord(file, openTime);
   size_t closeLength = readWord(file, closeTime);
-  return openLength == 5 && closeLength == 5;
+  // A NUL byte inside a word would cut the time shown and parsed short.
+  return openLength == 5 && closeLength == 5 && std::strlen(openTime) == 5 && std::strlen(closeTime) == 5;
 }

@@ -59,8 +59,35 @@ class DATAFILE {
     if (isOpen && count() < minimum) dataFileError("Possibly Corrupted Data File: %s", path);
   }
 
-  int read(int32_t n) { return transfer(n, false); }
-  int write(int32_t n) { return transfer(n, true); }
+  int read(int32_t n) { return transfer(n, false, &data, 1); }
+  int write(int32_t n) { return transfer(n, true, &data, 1); }
+  // Records n to n + count - 1 into records in one locked read of them all,
+  // leaving data as it is: how many were read (fewer at the end of the
+  // file), 0 when closed or when the read failed.
+  int readRecords(int32_t n, uint16_t count, T* records) { return transfer(n, false, records, count); }
+  // Gives up the lock that a keepLock read left on record n, writing nothing.
+  void release(int32_t n) {
+    keepLock = 0;
+    if (shareLoaded && isOpen) dosUnlock(dosFileno(stream), uint32_t(n - 1) * sizeof(T), sizeof(T));
+  }
+
+  // Creates the file at newPath holding data as its one record. It is written
+  // whole under a name of its own beside newPath (the extension $$$) and only
+  // then renamed into place, so the file is complete or not there at all,
+  // whatever the disk refuses. Once the disk has taken the record, complete
+  // (when given) may change data and say true, or say false to give up; the
+  // changed record is written over the one the disk took. 0 when created; -1
+  // when it could not be (a file that appeared at newPath meanwhile is kept).
+  // Leaves the object closed.
+  int createHolding(const char* newPath, bool (*complete)(DATAFILE& file) = nullptr) {
+    char temporary[81];
+    if (!*newPath || !temporaryName(temporary, newPath)) return -1;
+    dosRemove(temporary);  // left by an earlier try
+    bool done = writeFirst(temporary) && (!complete || (complete(*this) && writeFirst(temporary))) &&
+                dosRename(temporary, newPath) == DOS_OK;
+    if (!done) dosRemove(temporary);
+    return done ? 0 : -1;
+  }
 
  protected:
   // dir joined with name, for the classes of each file.
@@ -76,15 +103,32 @@ class DATAFILE {
   }
 
  private:
-  int transfer(int32_t n, bool writing) {
+  // Record 1 of the file, which is then closed.
+  bool writeFirst(const char* file) {
+    if (!open(file)) return false;
+    int written = write(1);
+    return close() == 0 && written;
+  }
+  // The path with its extension, if any, replaced by $$$.
+  static bool temporaryName(char (&out)[81], const char* of) {
+    const char* name = std::strrchr(of, '\\');
+    const char* dot = std::strrchr(name ? name : of, '.');
+    size_t stem = dot ? size_t(dot - of) : std::strlen(of);
+    if (stem + 4 > 80) return false;
+    std::memcpy(out, of, stem);
+    std::strcpy(out + stem, ".$$$");
+    return true;
+  }
+
+  int transfer(int32_t n, bool writing, T* records, uint16_t count) {
     static_assert(sizeof(T) <= 0xFFFF);
     if (n < 1) return 0;
     for (int cycle = 0; cycle < kTransferCycles; ++cycle) {
       if (!isOpen) return 0;
       long offset = long(n - 1) * long(sizeof(T));
       if (dosFseek(stream, offset, SEEK_SET) == 0) {
-        uint16_t done = writing ? lockedWrite(&data, uint16_t(sizeof(T)), 1, stream)
-                                : lockedRead(&data, uint16_t(sizeof(T)), 1, stream);
+        uint16_t done = writing ? lockedWrite(records, uint16_t(sizeof(T)), count, stream)
+                                : lockedRead(records, uint16_t(sizeof(T)), count, stream);
         if (done) return done;
       }
       char again[81];

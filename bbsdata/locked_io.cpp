@@ -38,11 +38,10 @@ uint16_t lockedWrite(const void* source, uint16_t size, uint16_t count, DOSFILE*
   if (shareLoaded && length != 0 && !keepLock && !lockRegion(stream, offset, length)) return 0;
   keepLock = 0;
   size_t written = dosFwrite(source, size, count, stream);
-  if (shareLoaded && length != 0) {
-    // The data must be in the file before another node may read it.
-    dosFflush(stream);
-    unlockRegion(stream, offset, length);
-  }
+  // The data must be in the file before another node may read it, and a
+  // write the disk refused (a full disk) must not be taken for done.
+  if (dosFflush(stream) != 0) written = 0;
+  if (shareLoaded && length != 0) unlockRegion(stream, offset, length);
   return uint16_t(written);
 }
 
@@ -65,7 +64,7 @@ int lockedPutc(int c, DOSFILE* stream) {
   int result = -1;
   withFileLocked(stream, [&] {
     result = dosFputc(c, stream);
-    dosFflush(stream);
+    if (dosFflush(stream) != 0) result = -1;
   });
   return result;
 }
@@ -80,7 +79,7 @@ int lockedPuts(const char* text, DOSFILE* stream) {
   int result = -1;
   withFileLocked(stream, [&] {
     result = dosFputs(text, stream);
-    dosFflush(stream);
+    if (dosFflush(stream) != 0) result = -1;
   });
   return result;
 }
@@ -91,7 +90,7 @@ int lockedPrintf(DOSFILE* stream, const char* format, ...) {
   va_start(args, format);
   withFileLocked(stream, [&] {
     result = dosVfprintf(stream, format, args);
-    dosFflush(stream);
+    if (dosFflush(stream) != 0) result = -1;
   });
   va_end(args);
   return result;

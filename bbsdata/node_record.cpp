@@ -8,8 +8,10 @@
 namespace {
 
 // One locked read-modify-write of SYSDAT1.DAT, so that nodes set up at the
-// same moment never get the same number. 0 when it failed.
-uint16_t nextNodeNumber() {
+// same moment never get the same number. A chosen number raises the count to
+// it, so that the nodes numbered after it come after it. 0 when it failed, or
+// when every number up to 65535 is given out.
+uint16_t takeNodeNumber(uint16_t chosen) {
   if (!sysdat1.open()) return 0;
   sysdat1.checkCount(1);
   keepLock = 1;
@@ -18,19 +20,35 @@ uint16_t nextNodeNumber() {
     sysdat1.close();
     return 0;
   }
-  ++sysdat1.data.nodeCount;
+  uint16_t number = chosen;
+  if (chosen == 0) number = sysdat1.data.nodeCount == 0xFFFF ? 0 : uint16_t(sysdat1.data.nodeCount + 1);
+  if (number == 0) {
+    sysdat1.release(1);
+    sysdat1.close();
+    return 0;
+  }
+  if (number > sysdat1.data.nodeCount) sysdat1.data.nodeCount = number;
   clearSysdat1Reserved(sysdat1.data);
+  // The write also gives up the lock the read kept.
   int written = sysdat1.write(1);
   keepLock = 0;
   sysdat1.close();
-  return written ? sysdat1.data.nodeCount : 0;
+  return written ? number : 0;
+}
+
+// Run once the disk has taken the new NODE.DAT, so that a node that cannot be
+// created takes no number: the number asked for (0 for the next) becomes the
+// node's own.
+bool takeNumber(DATAFILE<NODEDATA>& node) {
+  node.data.nodeId = takeNodeNumber(node.data.nodeId);
+  return node.data.nodeId != 0;
 }
 
 }  // namespace
 
 int NODE_DAT::open() { return openIn(nodeDir, "NODE.DAT"); }
 
-int NODE_DAT::createDefaults() {
+int NODE_DAT::createDefaults(uint16_t number) {
   char file[81];
   if (pathExists(joinPath(file, nodeDir, "NODE.DAT"))) return 1;
   std::memset(&data, 0, sizeof data);
@@ -40,8 +58,6 @@ int NODE_DAT::createDefaults() {
   setText(data.answerCommand, "ATA^M");
   setText(data.hangUpCommand, "ATH0^M");
   setText(data.offHookCommand, "ATH1^M");
-  uint16_t number = nextNodeNumber();
-  if (number == 0) return -1;
   data.nodeId = number;
   data.nodeValue1 = 1;
   data.nodeValue2 = 5;
@@ -52,8 +68,12 @@ int NODE_DAT::createDefaults() {
   data.nodeValue8 = 2400;
   setText(data.nodeDate, "01/01/90");
   setNodeFlag(data, 5, true);
-  open();
   clearBits(data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof data.nodeFlags));
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return writeFirstRecord(*this);
+  // A SYSDAT1.DAT that cannot hand out a number is reported before anything
+  // is written here.
+  if (!sysdat1.open()) return -1;
+  sysdat1.checkCount(1);
+  sysdat1.close();
+  return createHolding(file, takeNumber);
 }

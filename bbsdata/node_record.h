@@ -59,7 +59,9 @@ inline void setNodeFlag(NODEDATA& record, int16_t bit, bool on) {
 class NODE_DAT : public DATAFILE<NODEDATA> {
  public:
   int open();  // nodeDir\NODE.DAT
-  // Writes a default record with the next node number from SYSDAT1.DAT; 1
-  // without writing when NODE.DAT exists.
-  int createDefaults();
+  // Writes a default record with the next node number from SYSDAT1.DAT, or
+  // with the number given (1 - 65535), which SYSDAT1.DAT's count is raised to
+  // when it is below. 1 without writing when NODE.DAT exists; -1 when it
+  // could not be written.
+  int createDefaults(uint16_t number = 0);
 };

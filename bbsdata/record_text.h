@@ -12,12 +12,3 @@ void setText(char (&field)[N], const char* text) {
   std::memcpy(field, text, length);
   field[length] = 0;
 }
-
-// Writes record 1 of an open file and closes it: the close's result, or -1
-// when the write failed (a failed write is never reported as success).
-template <typename FILE_CLASS>
-int writeFirstRecord(FILE_CLASS& file) {
-  int written = file.write(1);
-  int closed = file.close();
-  return written ? closed : -1;
-}

@@ -24,8 +24,9 @@ int reportAndExit(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message.get(), 1024, format, args);
   va_end(args);
-  std::fputs(message.get(), stdout);
-  std::fflush(stdout);
+  // Through the machine's console, the DOS program's standard output: on the
+  // sysop's screen, never on the caller's line.
+  conPuts(message.get());
   message.reset();
   rtExit(1);
 }

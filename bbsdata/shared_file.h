@@ -25,7 +25,7 @@ extern uint16_t retryWaitMs;
 // Every "Unable to open: %s" and "Possibly Corrupted Data File: %s" goes here.
 using DATAFILEERROR = int (*)(const char* format, ...);
 extern DATAFILEERROR dataFileError;
-// The default hook: the message on standard output as it is, exit code 1.
+// The default hook: the message on the console (CON) as it is, exit code 1.
 [[noreturn]] int reportAndExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void detectShare();
@@ -59,6 +59,7 @@ struct TEXTREADER {
   uint16_t remaining;
   int32_t consumed;
   int32_t length;
+  int32_t pendingCRs;  // CRs of a run not ending in LF, read but not yet handed out
 };
 TEXTREADER* openTextReader(const char* path);
 int readTextChar(TEXTREADER* reader);  // 0-255, or -1 at the end

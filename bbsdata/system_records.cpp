@@ -42,23 +42,25 @@ int SYSDAT1_DAT::createDefaults() {
   data.sysValue10 = 60;
   data.sysValue11 = 1;
   data.sysFlags[0] = 0x19;  // bits 0, 3 and 4; bits 1, 2 and 5-18 clear
-  open();
   clearSysdat1Reserved(data);
-  return writeFirstRecord(*this);
+  return createHolding(file);
 }
 
 int SYSDAT2_DAT::open() { return openIn(nodeDir, "SYSDAT2.DAT"); }
 
-int SYSDAT2_DAT::createDefaults() {
+int SYSDAT2_DAT::createDefaults(const char* mainDirectory) {
   char file[81];
   if (pathExists(joinPath(file, nodeDir, "SYSDAT2.DAT"))) return 1;
-  size_t length = std::strlen(nodeDir);
-  // The backslash is always added; a directory of 80 characters leaves no room.
-  if (length + 1 >= sizeof data.mainDirectory) return -1;
   std::memset(&data, 0, sizeof data);
-  std::memcpy(data.mainDirectory, nodeDir, length);
-  data.mainDirectory[length] = '\\';
-  open();
-  std::memset(data.reserved, 0, sizeof data.reserved);
-  return writeFirstRecord(*this);
+  if (mainDirectory) {
+    if (std::strlen(mainDirectory) >= sizeof data.mainDirectory) return -1;
+    std::strcpy(data.mainDirectory, mainDirectory);
+  } else {
+    size_t length = std::strlen(nodeDir);
+    // The backslash is always added; a directory of 80 characters leaves no room.
+    if (length + 1 >= sizeof data.mainDirectory) return -1;
+    std::memcpy(data.mainDirectory, nodeDir, length);
+    data.mainDirectory[length] = '\\';
+  }
+  return createHolding(file);
 }

@@ -68,12 +68,14 @@ void clearSysdat1Reserved(SYSDAT1DATA& record);
 class SYSDAT1_DAT : public DATAFILE<SYSDAT1DATA> {
  public:
   int open();  // mainDir\SYSDAT1.DAT
-  // 1 when the file exists (nothing written), else the result of the close.
+  // 1 when the file exists (nothing written), 0 when created, -1 when not.
   int createDefaults();
 };
 
 class SYSDAT2_DAT : public DATAFILE<SYSDAT2DATA> {
  public:
   int open();  // nodeDir\SYSDAT2.DAT
-  int createDefaults();  // names nodeDir followed by a backslash
+  // Names the main directory given, else nodeDir followed by a backslash.
+  // 1 when the file exists (nothing written), 0 when created, -1 when not.
+  int createDefaults(const char* mainDirectory = nullptr);
 };

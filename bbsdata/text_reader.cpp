@@ -48,12 +48,17 @@ TEXTREADER* openTextReader(const char* path) {
   reader->cursor = reader->buffer;
   reader->remaining = 0;
   reader->consumed = 0;
+  reader->pendingCRs = 0;
   reader->length = fileLength(reader->stream);
   *slot = ReaderSlot{1, reader};
   return reader;
 }
 
-int readTextChar(TEXTREADER* reader) {
+namespace {
+
+// The byte at the cursor, refilling the buffer when it is used up; -1 at the
+// end of the file or at Ctrl-Z, which ends the file for good.
+int peekByte(TEXTREADER* reader) {
   if (reader->remaining == 0) {
     if (reader->consumed >= reader->length) return -1;
     int32_t left = reader->length - reader->consumed;
@@ -72,15 +77,35 @@ int readTextChar(TEXTREADER* reader) {
     reader->consumed = reader->length;
     return -1;
   }
+  return c;
+}
+
+void skipByte(TEXTREADER* reader) {
   ++reader->cursor;
   --reader->remaining;
+}
+
+}  // namespace
+
+// CR LF reads as LF, and so does a run of CRs that ends in LF; any other CR
+// reads as itself. A run is looked through once and counted, never read
+// again: the buffer may have been refilled since its first CR.
+int readTextChar(TEXTREADER* reader) {
+  if (reader->pendingCRs > 0) {
+    --reader->pendingCRs;
+    return 13;
+  }
+  int c = peekByte(reader);
+  if (c == -1) return -1;
+  skipByte(reader);
   if (c != 13) return c;
-  int d = readTextChar(reader);
-  if (d == -1) return 13;
-  if (d == 10) return 10;
-  // A refill may have moved the cursor to a new buffer; d is then its first byte.
-  --reader->cursor;
-  ++reader->remaining;
+  int32_t run = 1;
+  for (int d; (d = peekByte(reader)) == 13 || d == 10;) {
+    skipByte(reader);
+    if (d == 10) return 10;
+    ++run;
+  }
+  reader->pendingCRs = run - 1;
   return 13;
 }
 

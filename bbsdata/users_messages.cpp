@@ -8,13 +8,17 @@
 
 namespace {
 
+enum class Update { started, skipped, failed };
+
+// A record past the end of its file is skipped: that user or conference has
+// no record to count in.
 template <typename T>
-bool startUpdate(DATAFILE<T>& file, int32_t n) {
-  if (n < 1 || n > file.count()) return false;
+Update startUpdate(DATAFILE<T>& file, int32_t n) {
+  if (n < 1 || n > file.count()) return Update::skipped;
   keepLock = 1;
-  if (file.read(n)) return true;
+  if (file.read(n)) return Update::started;
   keepLock = 0;  // the read took no lock to hand on
-  return false;
+  return Update::failed;
 }
 
 // USERS.SPM record of user v (from 1) in a conference (from 1).
@@ -22,34 +26,44 @@ int32_t spmRecord(uint16_t v, uint16_t conference) {
   return int32_t(uint32_t(uint16_t(v - 1)) * confCount + conference);
 }
 
-void changeMessageCount(int32_t r, int16_t change, bool floorAtZero) {
-  if (!startUpdate(usersSpm, r)) return;
+// False only when a record could not be read or written.
+bool changeMessageCount(int32_t r, int16_t change, bool floorAtZero) {
+  Update update = startUpdate(usersSpm, r);
+  if (update != Update::started) return update == Update::skipped;
   int32_t sum = usersSpm.data.messageCount + change;
   usersSpm.data.messageCount = floorAtZero && sum < 0 ? 0 : int16_t(sum);
   clearBits(&usersSpm.data.spmFlags, 2, 1);
-  usersSpm.write(r);
+  return usersSpm.write(r) != 0;
+}
+
+bool raisePostedCount(uint16_t u) {
+  Update update = startUpdate(usersDat, u);
+  if (update != Update::started) return update == Update::skipped;
+  usersDat.data.postedCount = int32_t(uint32_t(usersDat.data.postedCount) + 1);
+  clearBits(usersDat.data.userFlags, 10, 10);
+  std::memset(usersDat.data.reserved, 0, sizeof usersDat.data.reserved);
+  return usersDat.write(u) != 0;
 }
 
 }  // namespace
 
-void recordMessage(const char* sender, const char* addressee, uint16_t conference) {
+bool recordMessage(const char* sender, const char* addressee, uint16_t conference) {
   int16_t u = findUserNumber(sender);
-  if (u != -1 && startUpdate(usersDat, uint16_t(u))) {
-    usersDat.data.postedCount = int32_t(uint32_t(usersDat.data.postedCount) + 1);
-    clearBits(usersDat.data.userFlags, 10, 10);
-    std::memset(usersDat.data.reserved, 0, sizeof usersDat.data.reserved);
-    usersDat.write(uint16_t(u));
-  }
+  bool done = u == -1 || raisePostedCount(uint16_t(u));
   int16_t v = findUserNumber(addressee);
-  if (v != -1) changeMessageCount(spmRecord(uint16_t(v), conference), 1, false);
+  if (v != -1) done = changeMessageCount(spmRecord(uint16_t(v), conference), 1, false) && done;
+  return done;
 }
 
-void adjustMessageCount(const char* name, uint16_t conference, int16_t change) {
+bool adjustMessageCount(const char* name, uint16_t conference, int16_t change) {
   int16_t v = findUserNumber(name);
-  if (v != -1) changeMessageCount(spmRecord(uint16_t(v), conference), change, true);
+  return v == -1 || changeMessageCount(spmRecord(uint16_t(v), conference), change, true);
 }
 
-void adjustAllMessageCounts(uint16_t conference, int16_t change) {
+bool adjustAllMessageCounts(uint16_t conference, int16_t change) {
   int32_t users = usersDat.count();
-  for (int32_t i = 0; i < users; ++i) changeMessageCount(spmRecord(uint16_t(i + 1), conference), change, true);
+  bool done = true;
+  for (int32_t i = 0; i < users; ++i)
+    done = changeMessageCount(spmRecord(uint16_t(i + 1), conference), change, true) && done;
+  return done;
 }

@@ -36,6 +36,8 @@ static_assert(sizeof(EVENTSDATA) == 256);
 
 // The ring holds at most 1023 bytes not yet taken: a full one would look empty.
 constexpr uint16_t kRingSize = 1024;
+// A ring operation whose write of the record failed; the ring is as it was.
+constexpr int16_t kRingFailed = -2;
 
 class WHOSON_DAT : public DATAFILE<WHOSONDATA> {
  public:
@@ -43,15 +45,15 @@ class WHOSON_DAT : public DATAFILE<WHOSONDATA> {
 
   // Record n is node n; a node without a record has an empty ring.
   int16_t ringHasData(uint16_t node);
-  int16_t ringGet(uint16_t node);  // 0 - 255, or -1 when empty
+  int16_t ringGet(uint16_t node);  // 0 - 255, -1 when empty, or kRingFailed
   // 1 when stored; 0 when the ring has no room for all of it (the record
-  // is then left as it was) or the node has no record.
+  // is then left as it was), the node has no record or its lock could not
+  // be had; or kRingFailed.
   int16_t ringPut(uint16_t node, uint8_t byte);
   int16_t ringPutText(uint16_t node, const char* text);
 
  private:
   int16_t put(uint16_t node, const uint8_t* bytes, size_t length);
-  void releaseRecord(uint16_t node);
 };
 
 class DOORS_TMP : public DATAFILE<DOORSTMPDATA> {

@@ -19,13 +19,6 @@ int16_t WHOSON_DAT::ringHasData(uint16_t node) {
   return head(data) != tail(data) ? 1 : 0;
 }
 
-// Gives up the lock that a keepLock read left on the node's record, without
-// writing it.
-void WHOSON_DAT::releaseRecord(uint16_t node) {
-  keepLock = 0;
-  if (shareLoaded) dosUnlock(dosFileno(stream), uint32_t(node - 1) * sizeof(WHOSONDATA), sizeof(WHOSONDATA));
-}
-
 int16_t WHOSON_DAT::ringGet(uint16_t node) {
   if (!ringHasData(node)) return -1;
   keepLock = 1;
@@ -35,13 +28,13 @@ int16_t WHOSON_DAT::ringGet(uint16_t node) {
   }
   // Another program may have taken the bytes since the test.
   if (head(data) == tail(data)) {
-    releaseRecord(node);
+    release(node);
     return -1;
   }
   uint8_t byte = data.ring[tail(data)];
   data.ringTail = uint16_t((tail(data) + 1) & kRingMask);
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return write(node) ? byte : -1;
+  return write(node) ? byte : kRingFailed;
 }
 
 int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
@@ -53,7 +46,7 @@ int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
   }
   size_t room = (tail(data) - head(data) - 1u) & kRingMask;
   if (length > room) {
-    releaseRecord(node);
+    release(node);
     return 0;
   }
   uint16_t at = head(data);
@@ -63,7 +56,7 @@ int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
   }
   data.ringHead = at;
   std::memset(data.reserved, 0, sizeof data.reserved);
-  return write(node) ? 1 : 0;
+  return write(node) ? 1 : kRingFailed;
 }
 
 int16_t WHOSON_DAT::ringPut(uint16_t node, uint8_t byte) { return put(node, &byte, 1); }

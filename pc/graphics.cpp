@@ -178,6 +178,10 @@ void egaWrite(uint16_t offset, uint8_t value) { pc::display().planes.write(offse
 void egaWriteColumn(uint16_t offset, uint16_t stride, const uint8_t* values, uint16_t count) {
   pc::display().planes.writeColumn(offset, stride, values, count);
 }
+void egaWriteCell(uint16_t offset, uint16_t stride, const uint8_t* bits, uint16_t rows, uint16_t bytes, uint8_t fg,
+                  uint8_t bg) {
+  pc::display().planes.writeCell(offset, stride, bits, rows, bytes, fg, bg);
+}
 void egaMove(uint16_t destination, uint16_t source, uint16_t count) {
   pc::display().planes.move(destination, source, count);
 }

@@ -158,6 +158,14 @@ void egaWrite(uint16_t offset, uint8_t value);
 // count bytes written one below another, stride bytes apart (a column of a
 // text cell), exactly as count calls of egaWrite.
 void egaWriteColumn(uint16_t offset, uint16_t stride, const uint8_t* values, uint16_t count);
+// A text cell of whole bytes: rows bytes wide, stride bytes apart, bits[r * bytes + k] giving
+// byte k of row r, its set bits drawn in colour fg and the others in bg. The pixels are those
+// of writing, under the map mask, the planes that take each kind of bit (none, all, the bits,
+// their inverse) in write mode 0 with the bit mask at FFh, all planes enabled before and after;
+// as those writes do, the Sequencer's index is left on the map mask when more than one kind of
+// bit is written, and the other registers and the latches stay as they are.
+void egaWriteCell(uint16_t offset, uint16_t stride, const uint8_t* bits, uint16_t rows, uint16_t bytes, uint8_t fg,
+                  uint8_t bg);
 // A string move of count bytes from source to destination (rep movsb): each
 // byte read, then written, in order; in write mode 1 a latched copy.
 void egaMove(uint16_t destination, uint16_t source, uint16_t count);

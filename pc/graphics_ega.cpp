@@ -100,6 +100,20 @@ void EgaPlanes::write(uint32_t offset, uint8_t value) {
 }
 
 void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count) {
+  if ((gc_[kMode] & 3) == 0 && gc_[kDataRotate] == 0 && (gc_[kEnableSetReset] & mapMask_) == 0 &&
+      gc_[kBitMask] == 0xFF && count > 0 && inMemory(offset + (count - 1) * stride)) {
+    // The bytes replace the enabled planes whole, as text cells write them:
+    // no latch takes part, and with every plane enabled nothing is kept.
+    uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
+    if (mapMask_ == 0x0F) {
+      for (uint32_t i = 0; i < count; ++i, px += size_t(stride) * 8) store(px, kSpread[values[i]] * 0x0F);
+    } else {
+      uint64_t enabled = kLowBits * mapMask_;
+      for (uint32_t i = 0; i < count; ++i, px += size_t(stride) * 8)
+        store(px, (load(px) & ~enabled) | (kSpread[values[i]] * 0x0F & enabled));
+    }
+    return;
+  }
   QuickWrite w;
   bool fast = quick(w);
   for (uint32_t i = 0; i < count; ++i, offset += stride) {
@@ -109,6 +123,25 @@ void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* val
     else
       writePlaneByPlane(offset, values[i]);
   }
+}
+
+void EgaPlanes::writeCell(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows, uint32_t bytes,
+                          uint8_t fg, uint8_t bg) {
+  uint64_t paper = kLowBits * (bg & 0x0F), change = kLowBits * ((fg ^ bg) & 0x0F);
+  // The planes fall into one kind only when fg and bg are each 0 or 15.
+  bool oneKind = (fg == 0 || fg == 0x0F) && (bg == 0 || bg == 0x0F);
+  if (!oneKind) seqIndex_ = kMapMaskIndex;
+  if (rows == 0 || bytes == 0) return;
+  uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
+  // A set bit turns paper into ink.
+  auto pixelsOf = [&](uint8_t b) { return paper ^ (change & (kSpread[b] * 0xFF)); };
+  if (bytes == 1 && inMemory(offset + (rows - 1) * stride)) {
+    for (uint32_t r = 0; r < rows; ++r, px += size_t(stride) * 8) store(px, pixelsOf(bits[r]));
+    return;
+  }
+  for (uint32_t r = 0; r < rows; ++r, offset += stride)
+    for (uint32_t k = 0; k < bytes; ++k)
+      if (inMemory(offset + k)) store(canvas_.pixels() + size_t(offset + k) * 8, pixelsOf(bits[r * bytes + k]));
 }
 
 void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {

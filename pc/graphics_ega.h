@@ -20,6 +20,9 @@ class EgaPlanes : public PortDevice {
   void write(uint32_t offset, uint8_t value);
   // count bytes, each stride bytes after the last, as that many writes.
   void writeColumn(uint32_t offset, uint32_t stride, const uint8_t* values, uint32_t count);
+  // A text cell: each byte's set bits in colour fg, the others in bg (egaWriteCell).
+  void writeCell(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows, uint32_t bytes, uint8_t fg,
+                 uint8_t bg);
   // count bytes as a program's string move over video memory does them:
   // each source byte read, then written to the destination, in order.
   void move(uint32_t destination, uint32_t source, uint32_t count);

@@ -57,18 +57,29 @@ void Canvas::getImage(int left, int top, int right, int bottom, void* bitmap, si
   out[1] = uint8_t((w - 1) >> 8);
   out[2] = uint8_t(h - 1);
   out[3] = uint8_t((h - 1) >> 8);
-  int64_t rowBytes = (w + 7) / 8;
+  out[size - 2] = out[size - 1] = 0;
+  int64_t rowBytes = (w + 7) / 8, x0 = sx(int(l)), y0 = sy(int(t));
   uint8_t* p = out + kHeaderBytes;
-  std::memset(p, 0, size_t(size - kHeaderBytes));
+  // Eight pixels on the screen at once, the rest (off the screen or past
+  // the image's width) pixel by pixel from nothing.
+  auto eight = [&](uint8_t* planes, const uint8_t* px) {
+    uint64_t word = pixels::load(px);
+    for (int plane = 0; plane < 4; ++plane) planes[(3 - plane) * rowBytes] = pixels::planeByte(word, plane);
+  };
+  if (w % 8 == 0 && x0 >= 0 && x0 + w <= width_ && y0 >= 0 && y0 + h <= height_) {
+    const uint8_t* from = &pixels_[size_t(y0 * width_ + x0)];
+    for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes, from += width_)
+      for (int64_t k = 0; k < rowBytes; ++k) eight(p + k, from + 8 * k);
+    return;
+  }
+  std::memset(p, 0, size_t(size - kHeaderBytes - kSpareBytes));
   for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
-    int64_t py = sy(int(t)) + row;
+    int64_t py = y0 + row;
     if (py < 0 || py >= height_) continue;
     for (int64_t k = 0; k < rowBytes; ++k) {
-      int64_t px = sx(int(l)) + 8 * k;
+      int64_t px = x0 + 8 * k;
       if (8 * k + 8 <= w && px >= 0 && px + 8 <= width_) {
-        // Eight pixels on the screen at once.
-        uint64_t word = pixels::load(&pixels_[size_t(py * width_ + px)]);
-        for (int plane = 0; plane < 4; ++plane) p[(3 - plane) * rowBytes + k] = pixels::planeByte(word, plane);
+        eight(p + k, &pixels_[size_t(py * width_ + px)]);
         continue;
       }
       for (int64_t col = 8 * k; col < std::min(w, 8 * k + 8); ++col, ++px) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "pc/graphics_canvas.h"
 
@@ -295,7 +296,9 @@ void Canvas::filledShape(int x, int y, int startAngle, int endAngle, int xRadius
   // outline pixel.
   int64_t a = std::max<int64_t>(rx, 1), b = std::max<int64_t>(ry, 1);
   auto [xMin, xMax] = distances(cx, clip_.left, clip_.right);
-  auto [yMin, yMax] = distances(cy, clip_.top, clip_.bottom);
+  // Plain variables: the row walk's lambda captures them.
+  int64_t yMin, yMax;
+  std::tie(yMin, yMax) = distances(cy, clip_.top, clip_.bottom);
   yMax = std::min(yMax, b);
   if (yMin <= yMax) {
     std::vector<int64_t> inner(size_t(yMax - yMin + 1), -1);

@@ -8,18 +8,11 @@
 
 namespace {
 
-struct CELLFORMAT {
-  int16_t width, height, offset, bytes;
-};
-constexpr CELLFORMAT kCells[5] = {
-    {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
-};
-
 constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
 constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
 constexpr uint8_t SEQ_MAP_MASK = 2;
 constexpr uint8_t GC_READ_MAP = 4, GC_MODE = 5, GC_BIT_MASK = 8;
-constexpr int kScreenW = 640, kScreenH = 350, kStride = 80;
+constexpr int kStride = 80;
 
 void mapMask(uint8_t planes) {
   outportb(SEQ_INDEX, SEQ_MAP_MASK);
@@ -31,72 +24,35 @@ void graphicsRegister(uint8_t index, uint8_t value) {
   outportb(GC_DATA, value);
 }
 
-// A sized cell of cellSize; values above 4 act as 4, and a size that is not a
-// digit at all acts as 0.
-const CELLFORMAT& cellFormat(int16_t size) { return kCells[std::clamp<int16_t>(size, 0, 4)]; }
-
 }  // namespace
-
-int16_t RIPEMULATORCLASS::cellWidth() const { return cellFormat(cellSize).width; }
-int16_t RIPEMULATORCLASS::cellHeight() const { return cellFormat(cellSize).height; }
-
-bool RIPEMULATORCLASS::cellDrawn(int16_t col, int16_t row) const {
-  if (!wrap && (col >= winCols || row >= winRows)) return false;
-  const CELLFORMAT& f = cellFormat(cellSize);
-  int32_t x = int32_t(f.width) * (winLeft + col);
-  int32_t y = int32_t(f.height) * (winTop + row);
-  return x >= 0 && y >= 0 && x + f.width <= kScreenW && y + f.height <= kScreenH;
-}
 
 void RIPEMULATORCLASS::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
 
 void RIPEMULATORCLASS::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   const uint8_t* glyph = fontBits + f.offset + c * f.bytes;
   uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
 
+  // The cells drawn are one run: x grows with the column.
   while (first <= last && !cellDrawn(first, row)) ++first;
   if (first > last) return;
+  while (last > first && !cellDrawn(last, row)) --last;
   if (f.width % 8 == 0) {
-    // Cells of whole bytes need no latches: the planes that take the same
-    // bits (none, all, the glyph, its inverse) are written together under
-    // one map mask, for every cell of the run. The first group goes to all
-    // four planes under the map mask that is already set (between cells the
-    // bit mask is 0xFF and all planes are on); the other groups then correct
-    // their planes. Once the Sequencer's index is the map mask's, only its
-    // data port need be written.
-    const uint8_t groups[4] = {uint8_t(~fg & ~bg & 0x0F), uint8_t(fg & bg), uint8_t(fg & ~bg),
-                               uint8_t(bg & ~fg)};
-    int bytes = f.width / 8, written = 0;
-    for (int g = 0; g < 4; ++g) {
-      if (groups[g] == 0) continue;
-      if (written == 1)
-        mapMask(groups[g]);
-      else if (written > 1)
-        outportb(SEQ_DATA, groups[g]);
-      ++written;
-      for (int k = 0; k < bytes; ++k) {
-        uint8_t column[14];
-        for (int r = 0; r < f.height; ++r) {
-          uint8_t bits = glyph[bytes * r + k];
-          column[r] = g == 0 ? 0x00 : g == 1 ? 0xFF : g == 2 ? bits : uint8_t(~bits);
-        }
-        for (int16_t col = first; col <= last; ++col)
-          if (cellDrawn(col, row))
-            egaWriteColumn(uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + col) + k), kStride,
-                           column, uint16_t(f.height));
-      }
-    }
-    if (written > 1) outportb(SEQ_DATA, 0x0F);
+    // Cells of whole bytes need no latches: each is written as the planes
+    // that take the same bits would be under their map masks, which between
+    // cells are all on again, as the bit mask is FFh.
+    int bytes = f.width / 8;
+    uint16_t rowStart = uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + first));
+    for (int col = 0; col <= last - first; ++col)
+      egaWriteCell(uint16_t(rowStart + bytes * col), kStride, glyph, uint16_t(f.height), uint16_t(bytes), fg, bg);
     return;
   }
-  for (int16_t col = first; col <= last; ++col)
-    if (cellDrawn(col, row)) drawSharedCell(col, row, glyph, fg, bg);
+  for (int16_t col = first; col <= last; ++col) drawSharedCell(col, row, glyph, fg, bg);
 }
 
 // A 7-pixel cell shares bytes with its neighbours: three latched passes.
 void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg) {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   int32_t x = int32_t(f.width) * (winLeft + col);
   int32_t y = int32_t(f.height) * (winTop + row);
   int shift = int(x & 7);
@@ -141,13 +97,13 @@ void RIPEMULATORCLASS::drawSharedCell(int16_t col, int16_t row, const uint8_t* g
 }
 
 void RIPEMULATORCLASS::scrollWindow() {
-  const CELLFORMAT& f = cellFormat(cellSize);
+  const RIPCELLFORMAT& f = cellFormat();
   int32_t left = int32_t(f.width) * winLeft, right = int32_t(f.width) * (winRight + 1) - 1;
   int32_t top = int32_t(f.height) * winTop, bottom = int32_t(f.height) * (winBottom + 1) - 1;
   left = std::max<int32_t>(left, 0);
   top = std::max<int32_t>(top, 0);
-  right = std::min<int32_t>(right, kScreenW - 1);
-  bottom = std::min<int32_t>(bottom, kScreenH - 1);
+  right = std::min<int32_t>(right, kRipScreenWidth - 1);
+  bottom = std::min<int32_t>(bottom, kRipScreenHeight - 1);
   if (left <= right && top + f.height <= bottom) {
     int32_t firstByte = left >> 3, lastByte = right >> 3;
     uint8_t leftMask = uint8_t(0xFF >> (left & 7));

@@ -20,6 +20,15 @@ struct RIPBUTTON {
   char host[81] = {};
 };
 
+// A text cell size: its pixels, and its glyph table in VUZURA.FNT's glyph block.
+struct RIPCELLFORMAT {
+  int16_t width, height, offset, bytes;
+};
+inline constexpr int16_t kRipScreenWidth = 640, kRipScreenHeight = 350;
+inline constexpr RIPCELLFORMAT kRipCells[5] = {
+    {8, 8, 0, 8}, {7, 8, 2048, 8}, {8, 14, 4096, 14}, {7, 14, 7680, 14}, {16, 14, 11264, 28},
+};
+
 struct RIPREGION {
   RIPBUTTON* button = nullptr;  // owned; none for "1M"
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -89,7 +98,12 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void drawCells(int16_t first, int16_t last, int16_t row, uint8_t c);
   void drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg);
   // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
-  bool cellDrawn(int16_t col, int16_t row) const;
+  bool cellDrawn(int16_t col, int16_t row) const {
+    if (!wrap && (col >= winCols || row >= winRows)) return false;
+    const RIPCELLFORMAT& f = cellFormat();
+    int32_t x = int32_t(f.width) * (winLeft + col), y = int32_t(f.height) * (winTop + row);
+    return x >= 0 && y >= 0 && x + f.width <= kRipScreenWidth && y + f.height <= kRipScreenHeight;
+  }
   void showCursor();
   void hideCursor();
   void gotoCell(int16_t col, int16_t row);
@@ -99,8 +113,10 @@ class RIPEMULATORCLASS : public EMULATORCLASS {
   void printGlyph(uint8_t c);
   void ansiByte(uint8_t c);
   void ansiFinal(uint8_t c);
-  int16_t cellWidth() const;
-  int16_t cellHeight() const;
+  // cellSize's cell: values above 4 act as 4, and one that is not a digit at all as 0.
+  const RIPCELLFORMAT& cellFormat() const { return kRipCells[cellSize < 0 ? 0 : cellSize > 4 ? 4 : cellSize]; }
+  int16_t cellWidth() const { return cellFormat().width; }
+  int16_t cellHeight() const { return cellFormat().height; }
 
   // Mouse regions and buttons (rip_regions.cpp).
   void pollMouse();

@@ -41,7 +41,7 @@ void RIPEMULATORCLASS::printGlyph(uint8_t c) {
   // pixels need not be put back first.
   int32_t w = cellWidth(), h = cellHeight();
   bool windowIsViewport = winLeft >= 0 && winTop >= 0 && winLeft <= winRight && winTop <= winBottom &&
-                          w * (winRight + 1) <= getMaxX() + 1 && h * (winBottom + 1) <= getMaxY() + 1;
+                          w * (winRight + 1) <= kRipScreenWidth && h * (winBottom + 1) <= kRipScreenHeight;
   if (windowIsViewport && cellDrawn(curCol, curRow))
     cursorShown = 0;
   else

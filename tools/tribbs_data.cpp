@@ -17,10 +17,13 @@
 namespace {
 
 const Command kCommands[] = {
-    {"init", "MAINDIR NODEDIR", "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT", initCommand},
+    {"init", "MAINDIR NODEDIR [--node=N]",
+     "set up a node: SYSDAT1.DAT, SYSDAT2.DAT naming MAINDIR, NODE.DAT (node N, else the next number)", initCommand},
     {"show", "NODEDIR", "the node's number, page bell and main directory", showCommand},
     {"pagebell", "NODEDIR on|off", "switch the node's page bell", pageBellCommand},
-    {"user", "find|add|rename MAINDIR NAME [NUMBER|NEWNAME]", "look up, add or rename a user in the name index",
+    {"user", "find MAINDIR NAME | add MAINDIR NAME NUMBER | add MAINDIR --from=FILE | rename MAINDIR OLD NEW",
+     "look up a user (name index, then alias index), add new users to the name index (FILE: lines of NUMBER NAME, "
+     "- for standard input), rename a user",
      userCommand},
     {"message", "record MAINDIR SENDER ADDRESSEE CONF", "count one message posted and one waiting", messageCommand},
     {"header", "find MAINDIR AREA NUMBER", "the record of message area AREA's header NUMBER", headerCommand},
@@ -35,8 +38,11 @@ constexpr const char* kHelp =
     "both separate, and names match whatever their case. So /srv/bbs/tribbs and\n"
     "C:\\SRV\\BBS\\TRIBBS name the same directory. Files never exist twice:\n"
     "init keeps every file that is already there.\n"
-    "The door looks for NODE.DAT in the main directory as well, so set up the\n"
-    "main directory as a node of its own (init MAINDIR MAINDIR) too.\n"
+    "init numbers the nodes in the order they are set up, from 1, unless\n"
+    "--node=N gives the number; nodes set up later are numbered after the\n"
+    "highest so far. The door looks for NODE.DAT in the main directory as\n"
+    "well, so set up the main directory as a node of its own too\n"
+    "(init MAINDIR MAINDIR): after the nodes, or with a --node of its own.\n"
     "\n"
     "commands:\n";
 
@@ -48,7 +54,7 @@ const Command* findCommand(const char* name) {
 
 void printHelp() {
   std::fputs(kHelp, stdout);
-  for (const Command& c : kCommands) std::printf("  %-9s %-16s %s\n", c.name, c.usage, c.help);
+  for (const Command& c : kCommands) std::printf("  %s %s\n      %s\n", c.name, c.usage, c.help);
 }
 
 __attribute__((format(printf, 1, 2))) int reportDataError(const char* format, ...) {
@@ -69,13 +75,19 @@ int usage(const char* name) {
   return 2;
 }
 
+namespace {
+std::string failurePrefix;
+}
+
+void failureContext(const std::string& prefix) { failurePrefix = prefix; }
+
 int fail(const char* format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  std::fprintf(stderr, "tribbs-data: %s\n", message);
+  std::fprintf(stderr, "tribbs-data: %s%s\n", failurePrefix.c_str(), message);
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // tribbs-data: one command table, one file per group of subcommands.
 #pragma once
 
+#include <string>
+
 struct Command {
   const char* name;
   const char* usage;  // the arguments after the name
@@ -12,6 +14,9 @@ struct Command {
 int usage(const char* name);
 // A failure: "tribbs-data: text" on standard error, exit code 1.
 int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where the failures that follow come from, put before their text (such as
+// "FILE:LINE: "); empty for none.
+void failureContext(const std::string& prefix);
 
 // tribbs_data_dirs.cpp
 bool isDirectory(const char* path);

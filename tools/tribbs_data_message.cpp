@@ -19,13 +19,18 @@ int messageCommand(int argc, char** argv) {
   // The data layer's start-up would create a missing one empty.
   char system[81];
   if (!pathExists(joinPath(system, mainDir, "SYSDAT1.DAT"))) return fail("no SYSDAT1.DAT in %s", mainDir);
+  // Checked before the data layer's start-up, which would create the user
+  // files that are missing.
+  mconfDat.open();
+  long conferences = mconfDat.count() & 0xFFFF, conference;
+  mconfDat.close();
+  if (!argumentNumber(argv[5], 1, conferences, conference))
+    return fail("%s has conferences 1 to %ld, not %s", mainDir, conferences, argv[5]);
   openBbsData();
-  long conference;
-  if (!argumentNumber(argv[5], 1, confCount, conference))
-    return fail("%s has conferences 1 to %u, not %s", mainDir, unsigned(confCount), argv[5]);
   int16_t from = findUserNumber(sender);
   int16_t to = findUserNumber(addressee);
-  recordMessage(sender, addressee, uint16_t(conference));
+  if (!recordMessage(sender, addressee, uint16_t(conference)))
+    return fail("cannot update USERS.DAT or USERS.SPM in %s\\MWORK: a count may be missing", mainDir);
   if (from == -1) std::printf("sender %s not found: no posted count raised\n", sender);
   else std::printf("sender %s (user %u): one more message posted\n", sender, unsigned(uint16_t(from)));
   if (to == -1) std::printf("addressee %s not found: no waiting count raised\n", addressee);

@@ -6,6 +6,7 @@
 
 #include "bbsdata/bbs_data.h"
 #include "tools/tribbs_data.h"
+#include "tools/tribbs_data_records.h"
 
 namespace {
 
@@ -25,30 +26,57 @@ bool nodeFileThere(const char* name) {
 
 const char* outcome(int result) { return result == 1 ? "kept" : "created"; }
 
+// A NODE.DAT that is there already is kept, so it must be the node asked for.
+bool keptNodeIs(uint16_t number) {
+  char path[81];
+  if (!pathExists(joinPath(path, nodeDir, "NODE.DAT"))) return true;
+  nodeDat.open();
+  nodeDat.checkCount(1);
+  int read = nodeDat.read(1);
+  nodeDat.close();
+  if (read && nodeDat.data.nodeId == number) return true;
+  if (!read)
+    fail("cannot read %s", path);
+  else
+        fail("%s is node %u, not %u; init keeps the files that are there", path, unsigned(nodeDat.data.nodeId),
+           unsigned(number));
+  return false;
+}
+
 }  // namespace
 
+// init MAINDIR NODEDIR [--node=N]: the option may stand anywhere after init.
 int initCommand(int argc, char** argv) {
-  if (argc != 3) return usage(argv[0]);
-  if (!takeDirectory(mainDir, argv[1]) || !takeDirectory(nodeDir, argv[2])) return 1;
+  const char* dirs[2];
+  int given = 0;
+  const char* numberText = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--node=", 7) == 0 && !numberText)
+      numberText = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--", 2) == 0 || given == 2)
+      return usage(argv[0]);
+    else
+      dirs[given++] = argv[i];
+  }
+  if (given != 2) return usage(argv[0]);
+  long number = 0;
+  if (numberText && !argumentNumber(numberText, 1, 65535, number))
+    return fail("a node number is 1 to 65535, not %s", numberText);
+  if (!takeDirectory(mainDir, dirs[0]) || !takeDirectory(nodeDir, dirs[1])) return 1;
+  if (numberText && !keptNodeIs(uint16_t(number))) return 1;
   if (!makeSubdirectory(mainDir, "MWORK") || !makeSubdirectory(nodeDir, "NWORK"))
     return fail("cannot make MWORK in %s or NWORK in %s", mainDir, nodeDir);
   detectShare();  // nodes set up at the same time must not share a number
 
+  // Each file is created whole or not at all, so a failed init can simply be
+  // run again.
   int system = sysdat1.createDefaults();
-  if (system != 0 && system != 1) return fail("cannot write SYSDAT1.DAT in %s", mainDir);
-  int node = sysdat2.createDefaults();
-  if (node != 0 && node != 1) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
-  if (node == 0) {
-    // The default names the node directory itself; this node's BBS is MAINDIR.
-    sysdat2.open();
-    std::memset(&sysdat2.data, 0, sizeof sysdat2.data);
-    std::strcpy(sysdat2.data.mainDirectory, mainDir);
-    int written = sysdat2.write(1);
-    sysdat2.close();
-    if (!written) return fail("cannot write SYSDAT2.DAT in %s", nodeDir);
-  }
-  int record = nodeDat.createDefaults();
-  if (record != 0 && record != 1) return fail("cannot write NODE.DAT in %s", nodeDir);
+  if (system != 0 && system != 1) return fail("cannot create SYSDAT1.DAT in %s", mainDir);
+  // The default would name the node directory itself; this node's BBS is MAINDIR.
+  int node = sysdat2.createDefaults(mainDir);
+  if (node != 0 && node != 1) return fail("cannot create SYSDAT2.DAT in %s", nodeDir);
+  int record = nodeDat.createDefaults(uint16_t(number));
+  if (record != 0 && record != 1) return fail("cannot create NODE.DAT in %s", nodeDir);
 
   std::printf("%s\\SYSDAT1.DAT %s\n", mainDir, outcome(system));
   std::printf("%s\\SYSDAT2.DAT %s\n", nodeDir, outcome(node));

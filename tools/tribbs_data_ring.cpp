@@ -9,14 +9,17 @@
 namespace {
 
 int putText(uint16_t node, const char* text) {
-  if (!whosonDat.ringPutText(node, text))
-    return fail("the ring of node %u has no room for %zu bytes", unsigned(node), std::strlen(text));
+  int16_t put = whosonDat.ringPutText(node, text);
+  if (put == kRingFailed) return fail("cannot update %s: nothing put into the ring", whosonDat.path);
+  if (!put) return fail("the ring of node %u has no room for %zu bytes", unsigned(node), std::strlen(text));
   return 0;
 }
 
 // Everything the ring holds, as it is, on standard output.
 int takeAll(uint16_t node) {
-  for (int16_t c; (c = whosonDat.ringGet(node)) != -1;) std::putchar(c);
+  int16_t c;
+  while ((c = whosonDat.ringGet(node)) >= 0) std::putchar(c);
+  if (c == kRingFailed) return fail("cannot update %s: the rest stays in the ring", whosonDat.path);
   return 0;
 }
 

@@ -142,7 +142,7 @@ class Guide(e2e.ClientTest):
         shown = self.run_block(code)
         self.assertIn("node: 1\npage bell: on\n", shown)
         node2 = self.run_block("tribbs-data --drive=C:%s show 'C:\\TRIBBS\\NODE2'" % self.board)
-        self.assertIn("node: 2\n", node2, "node 2 is set up before the main directory")
+        self.assertIn("node: 2\n", node2, "node 2 has the number it was given")
 
     def block_local(self, code):
         self.in_tmux("local", code)

@@ -62,6 +62,44 @@ class Node(unittest.TestCase):
         self.assertIn("node: 2", run(self.drive, "show", "C:\\TRIBBS\\NODE2")[1])
         self.assertEqual(self.data("tribbs", "SYSDAT1.DAT")[1427], 2)
 
+    def test_the_node_number_can_be_chosen(self):
+        for d in ("node2", "node5"):
+            os.makedirs(os.path.join(self.root, "tribbs", d))
+        # The guide's order: node 1 first by choice, the main directory after it.
+        self.assertEqual(run(self.drive, "init", "--node=1", "C:\\TRIBBS", "C:\\TRIBBS\\NODE1")[0], 0)
+        self.assertEqual(run(self.drive, "init", "C:\\TRIBBS", "C:\\TRIBBS\\NODE5", "--node=5")[0], 0)
+        self.assertEqual(run(self.drive, "init", "C:\\TRIBBS", "C:\\TRIBBS")[0], 0)
+        self.assertEqual(run(self.drive, "init", "C:\\TRIBBS", "C:\\TRIBBS\\NODE2", "--node=2")[0], 0)
+        for node, number in (("C:\\TRIBBS\\NODE1", 1), ("C:\\TRIBBS\\NODE5", 5), ("C:\\TRIBBS", 6),
+                             ("C:\\TRIBBS\\NODE2", 2)):
+            self.assertIn("node: %d\n" % number, run(self.drive, "show", node)[1], node)
+        self.assertEqual(self.data("tribbs", "SYSDAT1.DAT")[1427], 6, "the highest number so far")
+
+        # A kept NODE.DAT of the same number is fine; of another number nothing changes.
+        before = self.data("tribbs", "node1", "NODE.DAT")
+        code, out, err = run(self.drive, "init", "C:\\TRIBBS", "C:\\TRIBBS\\NODE1", "--node=1")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual([line.split()[-1] for line in out.splitlines()], ["kept"] * 3)
+        os.makedirs(os.path.join(self.root, "tribbs", "node9"))
+        cases = [
+            (("C:\\TRIBBS\\NODE1", "--node=3"), 1,
+             "C:\\TRIBBS\\NODE1\\NODE.DAT is node 1, not 3; init keeps the files that are there"),
+            (("C:\\TRIBBS\\NODE9", "--node=0"), 1, "a node number is 1 to 65535, not 0"),
+            (("C:\\TRIBBS\\NODE9", "--node=65536"), 1, "a node number is 1 to 65535, not 65536"),
+            (("C:\\TRIBBS\\NODE9", "--node="), 1, "a node number is 1 to 65535, not \n"),
+            (("C:\\TRIBBS\\NODE9", "--node=2x"), 1, "not 2x"),
+            (("C:\\TRIBBS\\NODE9", "--node=2", "--node=3"), 2, "usage: tribbs-data init MAINDIR NODEDIR [--node=N]"),
+            (("C:\\TRIBBS\\NODE9", "--nodes=2"), 2, "usage: tribbs-data init MAINDIR NODEDIR [--node=N]"),
+            (("C:\\TRIBBS\\NODE9", "C:\\TRIBBS"), 2, "usage: tribbs-data init"),
+        ]
+        for args, code, message in cases:
+            got, _, err = run(self.drive, "init", "C:\\TRIBBS", *args)
+            self.assertEqual(got, code, args)
+            self.assertIn(message, err, args)
+        self.assertEqual(self.data("tribbs", "node1", "NODE.DAT"), before)
+        self.assertEqual(os.listdir(os.path.join(self.root, "tribbs", "node9")), [], "nothing created")
+        self.assertEqual(self.data("tribbs", "SYSDAT1.DAT")[1427], 6)
+
     def test_errors(self):
         cases = [
             (("init", "C:\\TRIBBS"), 2, "usage: tribbs-data init MAINDIR NODEDIR"),

@@ -59,6 +59,42 @@ class Records(unittest.TestCase):
         self.assertIn("no user named John Smith", err)
         self.assertEqual(run("user", "find", self.main, "Mary Jones")[:2], (0, b"2\n"))
 
+    def test_a_rename_leaves_every_other_user_found(self):
+        # Slots 17696, 17697 and 17698: BAA shares AAP's home, AAQ's home is BAA's slot.
+        for name, number in (("AAP", "1"), ("BAA", "2"), ("AAQ", "3")):
+            self.assertEqual(run("user", "add", self.main, name, number)[0], 0)
+        self.assertEqual(run("user", "rename", self.main, "AAP", "ZZZ")[0], 0)
+        for name, number in (("AAQ", b"3\n"), ("BAA", b"2\n"), ("ZZZ", b"1\n")):
+            self.assertEqual(run("user", "find", self.main, name)[:2], (0, number), name)
+        self.assertEqual(run("user", "find", self.main, "AAP")[0], 1)
+
+    def test_user_add_from_a_list(self):
+        self.assertEqual(run("user", "add", self.main, "Mary Jones", "2")[0], 0)
+        lines = ["1 John Smith", "", "  3\tAnne  Marie Lee  \r", "x Bad Number", "4 mary jones", "5 " + "Q" * 61,
+                 "6", "7 Last One"]
+        path = os.path.join(self.main, "list.txt")
+        with open(path, "w") as f:
+            f.write("\n".join(lines))
+        code, out, err = run("user", "add", self.main, "--from=" + path)
+        self.assertEqual(code, 1, "some lines were refused")
+        self.assertEqual([line.split(":")[0] for line in out.decode().splitlines()],
+                         ["John Smith", "Anne  Marie Lee", "Last One"])
+        self.assertEqual(err.splitlines(), [
+            "tribbs-data: %s:4: a user number is 1 to 65535, not x" % path,
+            "tribbs-data: %s:5: mary jones is already in the index, as user 2" % path,
+            "tribbs-data: %s:6: a name has at most 60 characters: %s" % (path, "Q" * 61),
+            "tribbs-data: %s:7: a name cannot be empty" % path,
+        ])
+        for name, number in (("JOHN SMITH", b"1\n"), ("Anne  Marie Lee", b"3\n"), ("Last One", b"7\n")):
+            self.assertEqual(run("user", "find", self.main, name)[:2], (0, number), name)
+        p = subprocess.run([TRIBBS_DATA, "user", "add", self.main, "--from=-"], input=b"8 From Input\n",
+                           capture_output=True)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertEqual(run("user", "find", self.main, "From Input")[:2], (0, b"8\n"))
+        code, _, err = run("user", "add", self.main, "--from=" + os.path.join(self.main, "none.txt"))
+        self.assertEqual(code, 1)
+        self.assertIn("cannot read", err)
+
     def test_user_errors(self):
         for args, message in [
             (("user", "add", self.main, "X", "0"), "a user number is 1 to 65535, not 0"),
@@ -77,6 +113,31 @@ class Records(unittest.TestCase):
         self.assertIn("no MWORK\\USERS.IDX in", err)
         self.assertFalse(os.path.exists(os.path.join(self.mwork, "USERS.IDX")))
         self.assertEqual(run("user", "frobnicate", self.main)[0], 2)
+
+    def test_exit_codes_are_those_of_the_manual(self):
+        m = self.main
+        cases = [
+            # usage errors: 2, nothing read or written
+            (("--frobnicate", "show", m), 2), ((), 2), (("--drive=X", "show", m), 2), (("user",), 2),
+            (("user", "add", m), 2), (("user", "add", os.path.join(m, "none"), "X"), 2),
+            (("message", "record", m), 2), (("header", "find", m, "1"), 2), (("ring", "put", m, "1"), 2),
+            (("pagebell", m, "maybe"), 2), (("init", m), 2), (("frobnicate",), 2),
+            # everything else that fails: 1
+            (("header", "find", m, "70000", "1"), 1), (("header", "find", m, "1", "x"), 1),
+            (("ring", "put", m, "0", "x"), 1), (("user", "add", m, "X", "0"), 1), (("user", "find", m, "X"), 1),
+            (("message", "record", m, "a", "b", "0"), 1), (("show", os.path.join(m, "none")), 1),
+            (("init", m, m, "--node=0"), 1),
+        ]
+        before = {name: self.read(name) for name in os.listdir(self.mwork)}
+        for args, code in cases:
+            got, out, err = run(*args)
+            self.assertEqual(got, code, args)
+            self.assertTrue(err.startswith("tribbs-data: ") or err.startswith("usage: tribbs-data "), (args, err))
+        self.assertEqual({name: self.read(name) for name in os.listdir(self.mwork)}, before)
+        code, out, err = run("--help")
+        self.assertEqual((code, err), (0, ""))
+        for word in (b"commands:", b"--node=N", b"--from=FILE", b"alias index"):
+            self.assertIn(word, out)
 
     def test_message_record(self):
         run("user", "add", self.main, "JOHN", "1")

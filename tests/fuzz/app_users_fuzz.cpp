@@ -20,7 +20,8 @@ void loadCheckAndShow() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app_fuzz::writeDoorFile("REZADI.DAT", data, size);
-  bool plain = std::none_of(data, data + size, [](uint8_t c) { return c < 32 && c != '\r' && c != '\n'; });
+  // DEL moves the local screen's cursor back like BS, over the list's heading.
+  bool plain = std::none_of(data, data + size, [](uint8_t c) { return (c < 32 && c != '\r' && c != '\n') || c == 127; });
   std::vector<std::string> screens;
   if (plain) screens.push_back("<--------- User Name(s) -------->");
   if (app_fuzz::run(loadCheckAndShow, 0, screens)) std::abort();

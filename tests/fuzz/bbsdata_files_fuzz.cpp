@@ -44,8 +44,8 @@ std::string textModel(const std::string& bytes) {
       out += '\n';
       i = j + 1;
     } else {
-      out += '\r';
-      ++i;
+      out.append(j - i, '\r');
+      i = j;
     }
   }
   return out;

@@ -5,29 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bbsdata/bbs_data.h"
-#include "tests/support/sim.h"
+#include "tests/fuzz/bbsdata_fuzz.h"
 
 namespace {
 
-std::filesystem::path mwork() {
-  static std::filesystem::path dir = [] {
-    sim::Machine m = sim::bootMachine();
-    std::filesystem::path p = std::filesystem::path(m.cDrive) / "MWORK";
-    std::filesystem::create_directories(p);
-    std::strcpy(mainDir, "C:\\");
-    return p;
-  }();
-  return dir;
-}
-
 void write(const char* name, const uint8_t* data, size_t size) {
-  std::ofstream(mwork() / name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                           std::streamsize(size));
+  bbsdata_fuzz::writeFile(std::string("MWORK/") + name, std::string(reinterpret_cast<const char*>(data), size));
 }
 
 }  // namespace
@@ -38,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* index = data + 1;
   const uint8_t* record = index + indexSize;
   size_t recordSize = size - 1 - indexSize;
-  mwork();
+  bbsdata_fuzz::tree();
+  std::strcpy(mainDir, "C:\\TRIBBS");
 
   write("USERS.IDX", index, indexSize);
   usersIdx.open(0);

@@ -122,9 +122,12 @@ TEST(PageBell, AMissingSysdat2EndsThroughTheDataFileHook) {
   Result r = scenario::run(d);
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.exitCode, 1);
+  // The console's last line, after the local logon's.
+  EXPECT_EQ(r.transcript.substr(r.transcript.rfind('\n') + 1),
+            "Possibly Corrupted Data File: C:\\TRIBBS\\NODE1\\SYSDAT2.DAT");
   std::stringstream printed;
   printed << std::ifstream(out).rdbuf();
-  EXPECT_EQ(printed.str(), "Possibly Corrupted Data File: C:\\TRIBBS\\NODE1\\SYSDAT2.DAT");
+  EXPECT_EQ(printed.str(), "") << "the console, not the host's standard output";
   std::filesystem::remove_all(std::filesystem::path(out).parent_path());
 }
 

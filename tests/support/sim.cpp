@@ -1,9 +1,11 @@
 #include "tests/support/sim.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +265,23 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void reportConOnExit(const Machine& m) {
+  std::fflush(stdout);
+  std::FILE* out = std::tmpfile();
+  if (!out || dup2(fileno(out), STDOUT_FILENO) < 0) throw std::runtime_error("no file for standard output");
+  const ScriptConsole* console = m.console;
+  pc::setProcessExit([console, out](int code) {
+    std::fflush(stdout);
+    std::string stray;
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) stray += char(c);
+    std::fputs(console->closedTranscript.c_str(), stderr);
+    if (!stray.empty()) std::fprintf(stderr, "[standard output: %s]", stray.c_str());
+    std::fflush(stderr);
+    std::_Exit(code);
+  });
 }
 
 Machine bootMachine(const Setup& setup) {

@@ -196,6 +196,13 @@ struct Setup {
 // Installs the simulated back ends and boots the machine. Once per process.
 Machine bootMachine(const Setup& setup = Setup());
 
+// For the child of a death test: standard output goes to a file of its own,
+// and when the program ends, what the console (CON) said is written on
+// standard error, then anything that reached standard output instead, as
+// "[standard output: ...]", and the process ends with the exit code. The
+// death test's pattern then reads the console's words alone.
+void reportConOnExit(const Machine& m);
+
 // A termination signal at machine time ms: pc::requestExit(code) then, as
 // the host's handler does. The clock stops there as for any event. One
 // pending at a time.

@@ -121,7 +121,7 @@ TEST_F(PageBellSteps, AnEmptyNodeDirectoryPutsNothingAtTheDrivesRoot) {
   config("C:\\TRIBBS", "");
   EXPECT_EXIT(
       {
-        dup2(2, 1);
+        sim::reportConOnExit(machine);
         readDataPaths();
         enterMainDir();
         checkPageBell();

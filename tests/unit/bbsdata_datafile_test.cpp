@@ -152,7 +152,7 @@ TEST_F(DataFileTest, TheDefaultHookPrintsTheMessageAndEndsWithCodeOne) {
   std::strcpy(mainDir, "C:\\NOWHERE");
   EXPECT_EXIT(
       {
-        dup2(2, 1);  // the message goes to standard output
+        sim::reportConOnExit(machine);  // the message goes to the console
         sysdat1.open();
       },
       ::testing::ExitedWithCode(1), "^Unable to open: C:\\\\NOWHERE\\\\SYSDAT1.DAT$");

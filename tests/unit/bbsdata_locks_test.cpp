@@ -148,6 +148,43 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
   EXPECT_EQ(finish(holder), 0);
 }
 
+// A lookup reads its probe run in blocks, each under one lock: another
+// node's lock on any slot of the block holds the lookup back until it goes,
+// and the lookup then finds what it would have found.
+TEST_F(LocksTest, ALookupWaitsForALockInsideItsBlock) {
+  fs::create_directories(cDrive + "/TRIBBS/MWORK");
+  std::string index(200 * sizeof(USERSINDEX), '\0');
+  const std::string name = "\x01";
+  int32_t home = userNameHash(name.c_str()) + 1;  // slot 2, near the start of a short file
+  std::memcpy(&index[size_t(home - 1) * sizeof(USERSINDEX)], name.data(), name.size());
+  index[size_t(home - 1) * sizeof(USERSINDEX) + 61] = 7;
+  sim::writeFile(cDrive + "/TRIBBS/MWORK/USERS.IDX", index);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  // The holder locks slot 40, beyond the end of the name's run but inside
+  // the first block, for 300 ms.
+  pid_t holder = spawn([&] {
+    close(ready[0]);
+    DOSFILE* f = openShared("C:\\TRIBBS\\MWORK\\USERS.IDX", "r+b", SH_DENYNO);
+    if (!f || dosLock(dosFileno(f), 39 * sizeof(USERSINDEX), sizeof(USERSINDEX)) != DOS_OK) return 1;
+    [[maybe_unused]] auto n = write(ready[1], "L", 1);
+    usleep(300 * 1000);
+    return dosUnlock(dosFileno(f), 39 * sizeof(USERSINDEX), sizeof(USERSINDEX)) == DOS_OK ? 0 : 2;
+  });
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(usersIdx.open(0));
+  retryCount = 1;
+  EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), 0) << "the block's lock is refused";
+  retryCount = 200;  // four seconds of tries
+  EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), home);
+  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
+  EXPECT_EQ(finish(holder), 0);
+  usersIdx.close();
+  close(ready[0]);
+}
+
 TEST_F(LocksTest, EightNodesSetUpAtOnceGetEightNumbers) {
   std::vector<pid_t> nodes;
   int go[2];

@@ -10,6 +10,7 @@
 
 #include "bbsdata/bbs_data.h"
 #include "tests/support/sim.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -127,16 +128,94 @@ TEST_F(RecordsTest, ANewNodeTakesTheNextNumber) {
   EXPECT_EQ(after.substr(0, 1427), system.substr(0, 1427));
 }
 
+TEST_F(RecordsTest, AChosenNodeNumberRaisesTheCountBelowIt) {
+  struct Case {
+    uint16_t countBefore, chosen;
+    int result;
+    uint16_t nodeId, countAfter;
+  } cases[] = {
+      {3, 0, 0, 4, 4},          // the next number
+      {3, 7, 0, 7, 7},          // a higher one: later nodes come after it
+      {3, 2, 0, 2, 3},          // a lower one keeps the count
+      {0, 1, 0, 1, 1},          //
+      {65534, 0, 0, 65535, 65535},
+      {65535, 0, -1, 0, 65535},  // no number left: no node
+      {65535, 9, 0, 9, 65535},
+  };
+  for (const Case& k : cases) {
+    fs::remove_all(machine.cDrive + "/TRIBBS");
+    fs::create_directories(machine.cDrive + "/TRIBBS/NODE1");
+    ASSERT_EQ(sysdat1.createDefaults(), 0);
+    std::string system = get("TRIBBS/SYSDAT1.DAT");
+    word(system, 1427, k.countBefore);
+    put("TRIBBS/SYSDAT1.DAT", system);
+    EXPECT_EQ(nodeDat.createDefaults(k.chosen), k.result) << k.countBefore << " " << k.chosen;
+    std::string node = get("TRIBBS/NODE1/NODE.DAT");
+    if (k.result == 0) {
+      ASSERT_EQ(node.size(), 4096u);
+      EXPECT_EQ(uint8_t(node[159]) | uint8_t(node[160]) << 8, k.nodeId) << k.countBefore << " " << k.chosen;
+    } else {
+      EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));
+    }
+    std::string after = get("TRIBBS/SYSDAT1.DAT");
+    EXPECT_EQ(uint8_t(after[1427]) | uint8_t(after[1428]) << 8, k.countAfter) << k.countBefore << " " << k.chosen;
+  }
+}
+
+// On a disk with room for only part of a record, a new SYSDAT1.DAT,
+// SYSDAT2.DAT or NODE.DAT is not made at all: no short file, no temporary
+// one, and the next try, with room, makes it whole.
+TEST_F(RecordsTest, ADefaultFileIsCompleteOrNotThere) {
+  struct Case {
+    const char* file;
+    int (*create)();
+    size_t size;
+  } cases[] = {
+      {"TRIBBS/SYSDAT1.DAT", [] { return sysdat1.createDefaults(); }, 4096},
+      {"TRIBBS/NODE1/SYSDAT2.DAT", [] { return sysdat2.createDefaults(); }, 256},
+      {"TRIBBS/NODE1/NODE.DAT", [] { return nodeDat.createDefaults(); }, 4096},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    if (std::string(k.file).find("NODE.DAT") != std::string::npos) {
+      ASSERT_EQ(sysdat1.createDefaults(), 0);
+    }
+    std::string system = get("TRIBBS/SYSDAT1.DAT");
+    {
+      bbsdata_test::FileSizeLimit disk(k.size / 2);
+      EXPECT_EQ(k.create(), -1) << k.file;
+    }
+    EXPECT_FALSE(fs::exists(machine.cDrive + "/" + k.file)) << k.file;
+    std::string node = machine.cDrive + "/TRIBBS/NODE1";
+    for (const auto& dir : {fs::path(machine.cDrive) / "TRIBBS", fs::path(node)})
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    EXPECT_EQ(get("TRIBBS/SYSDAT1.DAT"), system) << "no node number taken";
+    EXPECT_EQ(k.create(), 0) << k.file;
+    EXPECT_EQ(get(k.file).size(), k.size) << k.file;
+  }
+}
+
+TEST_F(RecordsTest, AnEarlierTemporaryFileIsReplaced) {
+  put("TRIBBS/NODE1/SYSDAT2.$$$", std::string(1000, 't'));
+  ASSERT_EQ(sysdat2.createDefaults("C:\\TRIBBS"), 0);
+  std::string expected(256, '\0');
+  text(expected, 0, "C:\\TRIBBS");
+  EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), expected);
+  EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/SYSDAT2.$$$"));
+}
+
 TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
   put("TRIBBS/SYSDAT1.DAT", std::string(100, 's'));
   std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
   EXPECT_EXIT(
       {
-        dup2(2, 1);
+        sim::reportConOnExit(machine);
         nodeDat.createDefaults();
       },
       ::testing::ExitedWithCode(1), "^Possibly Corrupted Data File: C:\\\\TRIBBS\\\\SYSDAT1.DAT$");
   EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));
+  EXPECT_TRUE(fs::is_empty(machine.cDrive + "/TRIBBS/NODE1")) << "no temporary file either";
 }
 
 TEST_F(RecordsTest, PageBellIsBitSixOfTheFirstFlagByte) {

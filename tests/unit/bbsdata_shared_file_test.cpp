@@ -10,6 +10,7 @@
 
 #include "bbsdata/shared_file.h"
 #include "tests/support/sim.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 
 namespace {
 
@@ -143,6 +144,40 @@ TEST_F(SharedFileTest, TextReaderReadsLongFilesAcrossItsBuffer) {
   closeTextReader(reader);
 }
 
+// A run of CRs starting anywhere around the end of the first 4096-byte fill,
+// of any length up to several fills: it reads as one LF when an LF ends it,
+// else as its CRs, and what follows is read as it is.
+TEST_F(SharedFileTest, TextReaderCrRunsAcrossTheRefill) {
+  struct Follower {
+    std::string bytes, read;
+  } followers[] = {{"\nZ", "\nZ"}, {"XZ", "XZ"}, {"", ""}, {"\x1A" "Z", ""}};
+  for (size_t start = 4088; start <= 4100; ++start)
+    for (size_t run : {1, 2, 3, 4, 5, 4095, 4097, 9000})
+      for (const Follower& f : followers) {
+        std::string before(start, 'A');
+        put("RUN.TXT", before + std::string(run, '\r') + f.bytes);
+        std::string expected = before + (f.bytes[0] == '\n' ? "" : std::string(run, '\r')) + f.read;
+        TEXTREADER* reader = openTextReader("C:\\RUN.TXT");
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(readAll(reader) == expected) << start << " " << run << " " << f.read;
+        EXPECT_EQ(readTextChar(reader), -1);
+        closeTextReader(reader);
+      }
+}
+
+TEST_F(SharedFileTest, TextReaderTakesAMegabyteOfCrs) {
+  put("CRS.TXT", std::string(1 << 20, '\r') + "\n");
+  TEXTREADER* reader = openTextReader("C:\\CRS.TXT");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(readTextChar(reader), '\n');
+  EXPECT_EQ(readTextChar(reader), -1);
+  closeTextReader(reader);
+  put("CRS.TXT", std::string(1 << 20, '\r'));
+  reader = openTextReader("C:\\CRS.TXT");
+  EXPECT_TRUE(readAll(reader) == std::string(1 << 20, '\r'));
+  closeTextReader(reader);
+}
+
 TEST_F(SharedFileTest, TextReaderTableHoldsTwentyReaders) {
   put("ONE.TXT", "1");
   TEXTREADER* readers[20];
@@ -253,6 +288,30 @@ TEST_F(SharedFileTest, CopyFileKeepsTheSourcesDateAndTime) {
   dosFclose(copy);
   copyFile("C:\\NOSUCH.DAT", "C:\\COPY2.DAT");
   EXPECT_FALSE(dosExists("C:\\COPY2.DAT"));
+}
+
+// A write the disk refuses is a failed write, with or without SHARE.
+TEST_F(SharedFileTest, AWriteTheDiskRefusesFails) {
+  for (int16_t share : {0, 1}) {
+    shareLoaded = share;
+    DOSFILE* f = openShared("C:\\FULL.DAT", "w+b", SH_DENYNO);
+    ASSERT_NE(f, nullptr);
+    const std::string block(300, 'b');
+    {
+      bbsdata_test::FileSizeLimit disk(200);
+      EXPECT_EQ(lockedWrite(block.data(), 100, 1, f), 1) << "within the room left";
+      EXPECT_EQ(lockedWrite(block.data(), 150, 1, f), 0) << share;
+      EXPECT_EQ(lockedPuts("more", f), -1);
+      EXPECT_EQ(lockedPutc('x', f), -1);
+      EXPECT_EQ(lockedPrintf(f, "%d", 12345), -1);
+    }
+    dosFclose(f);
+    f = openShared("C:\\FULL.DAT", "w+b", SH_DENYNO);
+    EXPECT_EQ(lockedWrite(block.data(), 250, 1, f), 1) << "room again";
+    dosFclose(f);
+    EXPECT_EQ(get("FULL.DAT"), block.substr(0, 250));
+  }
+  shareLoaded = 0;
 }
 
 }  // namespace

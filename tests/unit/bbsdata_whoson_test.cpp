@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bbsdata/whoson.h"
+#include "tests/unit/bbsdata_file_size_limit.h"
 #include "tests/unit/bbsdata_fixture.h"
 
 namespace bbsdata_test {
@@ -124,6 +125,21 @@ TEST_F(BbsDataTest, DoorsAndEventsOpenInNwork) {
   ASSERT_NE(eventsDat.write(1), 0);
   eventsDat.close();
   EXPECT_EQ(readHost("NODE1/NWORK/EVENTS.DAT").size(), 256u);
+}
+
+TEST_F(Ring, ARingWriteTheDiskRefusesChangesNothing) {
+  ASSERT_EQ(whosonDat.ringPutText(2, "ab"), 1);
+  std::string before = readHost("MWORK/WHOSON.DAT");
+  {
+    FileSizeLimit disk(0);
+    EXPECT_EQ(whosonDat.ringPutText(2, "cd"), kRingFailed);
+    EXPECT_EQ(whosonDat.ringPut(2, 'c'), kRingFailed);
+    EXPECT_EQ(whosonDat.ringGet(2), kRingFailed);
+  }
+  EXPECT_TRUE(readHost("MWORK/WHOSON.DAT") == before);
+  EXPECT_EQ(whosonDat.ringGet(2), 'a');
+  EXPECT_EQ(whosonDat.ringGet(2), 'b');
+  EXPECT_EQ(whosonDat.ringGet(2), -1);
 }
 
 }  // namespace

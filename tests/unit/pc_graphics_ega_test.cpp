@@ -109,6 +109,44 @@ TEST(EgaPlanes, AColumnIsItsBytesWrittenOneBelowAnother) {
     }
 }
 
+// A text cell of whole bytes is what writing the planes of each kind of bit
+// under their map mask leaves: the first kind under the map mask already set
+// (all planes), the others correcting theirs, all planes enabled at the end.
+TEST(EgaPlanes, ATextCellIsEachKindOfBitWrittenToItsPlanes) {
+  const std::pair<uint8_t, uint8_t> colours[] = {{7, 0}, {15, 0}, {0, 0}, {12, 1}, {3, 5}, {15, 7}, {0, 7}};
+  uint8_t bits[28];
+  for (int i = 0; i < 28; ++i) bits[i] = uint8_t(0x5D * i + 3);
+  for (auto [fg, bg] : colours)
+    for (uint32_t bytes : {1u, 2u})
+      for (uint32_t offset : {0u, 1234u, kBytes - 80 * 5}) {  // the last runs past video memory
+        Screen byPlanes(fg * 16u + bg, Registers{}), byCell(fg * 16u + bg, Registers{});
+        for (Screen* s : {&byPlanes, &byCell}) {
+          s->planes.out(kSeqIndex, 0);  // so that the index a cell leaves shows
+          s->planes.read(99);
+        }
+        const uint8_t kinds[4] = {uint8_t(~fg & ~bg & 15), uint8_t(fg & bg), uint8_t(fg & ~bg), uint8_t(bg & ~fg & 15)};
+        int written = 0;
+        for (int kind = 0; kind < 4; ++kind) {
+          if (kinds[kind] == 0) continue;
+          if (written++ > 0) {
+            byPlanes.planes.out(kSeqIndex, 2);
+            byPlanes.planes.out(kSeqData, kinds[kind]);
+          }
+          for (uint32_t r = 0; r < 14; ++r)
+            for (uint32_t k = 0; k < bytes; ++k) {
+              uint8_t b = bits[r * bytes + k];
+              uint8_t value = kind == 0 ? 0x00 : kind == 1 ? 0xFF : kind == 2 ? b : uint8_t(~b);
+              byPlanes.planes.write(offset + 80 * r + k, value);
+            }
+        }
+        if (written > 1) byPlanes.planes.out(kSeqData, 0x0F);
+        byCell.planes.writeCell(offset, 80, bits, 14, bytes, fg, bg);
+        EXPECT_EQ(byCell.planes.in(kSeqIndex), byPlanes.planes.in(kSeqIndex));
+        EXPECT_TRUE(byCell.visible() == byPlanes.visible())
+            << "colours " << int(fg) << " on " << int(bg) << ", " << bytes << " bytes a row, at " << offset;
+      }
+}
+
 // The quick writes (write modes 0 and 1 without rotation or set/reset)
 // agree with the register-by-register rules written out per plane.
 TEST(EgaPlanes, WritesFollowTheRegistersPlaneByPlane) {

@@ -88,10 +88,10 @@ void drawSheet(pc::Canvas& c) {
   c.setColor(7);
   c.outTextXY(10, 250, "\x01\x03\xB0\xB1\xB2\xDB\xC9\xCD\xBB \x9B\x9D\xAF");
   c.setTextStyle(DEFAULT_FONT, VERT_DIR, 1);
-  c.outTextXY(620, 340, "upwards");
+  c.outTextXY(150, 280, "upwards");
   c.setTextStyle(TRIPLEX_FONT, VERT_DIR, 3);
   c.setTextJustify(CENTER_TEXT, CENTER_TEXT);
-  c.outTextXY(600, 260, "Centred");
+  c.outTextXY(608, 15, "Centred");
   // The viewport clips.
   c.setViewport(20, 290, 120, 340, true);
   c.setFillStyle(WIDE_DOT_FILL, 15);

@@ -294,7 +294,9 @@ TEST_F(RipButtonTest, LibraryStateAfterAButton) {
   EXPECT_EQ(pixel(5, 5), 12);
   for (int y = 0; y <= 10; ++y)
     for (int x = 0; x <= 10; ++x)
-      if (x != 5 || y != 5) EXPECT_EQ(pixel(x, y), ref.getPixel(x, y)) << x << "," << y;
+      if (x != 5 || y != 5) {
+        EXPECT_EQ(pixel(x, y), ref.getPixel(x, y)) << x << "," << y;
+      }
 }
 
 // BUTTONS "+Adj Vert" (flags with 8192, on y 82-101) has its label's top
