@@ -440,7 +440,6 @@ int intdos(REGS* in, REGS* out) { return int86(0x21, in, out); }
 uint8_t* MK_FP(uint16_t seg, uint16_t off) { return &pc::memory[pc::linear(seg, off)]; }
 uint8_t peekb(uint16_t seg, uint16_t off) { return pc::memory[pc::linear(seg, off)]; }
 void pokeb(uint16_t seg, uint16_t off, uint8_t value) { pc::memory[pc::linear(seg, off)] = value; }
-// A word at FFFFh of a segment wraps within it, as on the 8086.
 uint16_t peek(uint16_t seg, uint16_t off) {
   return uint16_t(peekb(seg, off) | (peekb(seg, uint16_t(off + 1)) << 8));
 }

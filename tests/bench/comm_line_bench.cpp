@@ -4,21 +4,17 @@
 // per 1000 bytes. The whole program's figures are door_program_bench.py's.
 #include <dlfcn.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "comm/comm.h"
 #include "door/session.h"
-#include "host/host.h"
-#include "pc/devices.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "tests/bench/output_fixture.h"
 
 SESSIONDATA session;
 
@@ -38,36 +34,10 @@ extern "C" ssize_t send(int fd, const void* data, size_t length, int flags) {
 
 namespace {
 
-int callerFd = -1;
-
 void boot() {
-  static bool booted = false;
-  if (booted) return;
-  booted = true;
-  int fds[2];
-  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-  callerFd = fds[1];
-  pc::setClock(host::makeRealClock());
-  pc::setLine(1, host::makeLine("fd:" + std::to_string(fds[0])));
-  pc::options().fossil = true;
-  pc::boot();
-  pc::bootUart();
-  pc::bootFossil();
+  bench::bootWithSocketCaller();
   session.baudRate = 38400;
   session.comPort = 1;
-  std::thread([] {
-    std::vector<char> buffer(1 << 20);
-    while (read(callerFd, buffer.data(), buffer.size()) > 0) {
-    }
-  }).detach();
-}
-
-// A 64 KB ANSI screen's worth of the door's output.
-std::string ansiFile() {
-  std::string s;
-  while (s.size() < 64 * 1024) s += "\x1b[0;1;33;40mRoreraz \x1b[0;37;44m Paging \xcd\xcd\xcd\xcd\r\n";
-  s.resize(64 * 1024);
-  return s;
 }
 
 void sendThrough(benchmark::State& state, int16_t fossil) {
@@ -75,7 +45,7 @@ void sendThrough(benchmark::State& state, int16_t fossil) {
   session.useFossil = fossil;
   comOpen(1);
   comSetLine(38400, 8, 0, 1);
-  std::string file = ansiFile();
+  std::string file = bench::ansiScreen();
   long before = sends.load();
   for (auto _ : state) {
     for (char c : file) comSendChar(uint8_t(c));
@@ -93,6 +63,6 @@ void BM_FossilToSocket(benchmark::State& state) { sendThrough(state, 1); }
 
 }  // namespace
 
-BENCHMARK(BM_UartToSocket)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FossilToSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UartToSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FossilToSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

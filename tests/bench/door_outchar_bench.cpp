@@ -4,25 +4,20 @@
 // second here; door_outchar_instructions_bench.sh runs one pass of each
 // under callgrind for the machine instructions a byte costs, a figure the
 // load of a shared machine does not move.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "comm/comm.h"
 #include "door/console.h"
 #include "door/session.h"
-#include "host/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "screen/emulator.h"
 #include "screen/screen.h"
+#include "tests/bench/output_fixture.h"
 
 namespace {
 
@@ -30,28 +25,11 @@ void boot() {
   static bool booted = false;
   if (booted) return;
   booted = true;
-  int fds[2];
-  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-  int caller = fds[1];
-  pc::setClock(host::makeRealClock());
-  pc::setLine(1, host::makeLine("fd:" + std::to_string(fds[0])));
-  pc::boot();
+  bench::bootWithSocketCaller();
   scrInit();
   session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
   session.ansi = 1;
   session.comPort = 1;
-  std::thread([caller] {
-    std::vector<char> buffer(1 << 20);
-    while (read(caller, buffer.data(), buffer.size()) > 0) {
-    }
-  }).detach();
-}
-
-std::string screen() {
-  std::string s;
-  while (s.size() < 64 * 1024) s += "\x1b[0;1;33;40mRoreraz \x1b[0;37;44m Paging \xcd\xcd\xcd\xcd \x1b[0;36;40mService\r\n";
-  s.resize(64 * 1024);
-  return s;
 }
 
 enum Path { local, fossil, uart };
@@ -72,7 +50,7 @@ void show(const std::string& s) {
 void outCharTo(benchmark::State& state, Path path) {
   boot();
   open(path);
-  std::string s = screen();
+  std::string s = bench::ansiScreen();
   for (auto _ : state) show(s);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
   if (path != local) comClose();
@@ -84,16 +62,16 @@ void BM_OutCharUartToSocket(benchmark::State& state) { outCharTo(state, uart); }
 
 }  // namespace
 
-BENCHMARK(BM_OutCharLocalOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutCharFossilToSocket)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutCharUartToSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutCharLocalOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutCharFossilToSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutCharUartToSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // REZADI_OUTCHAR_ONCE=local|fossil|uart: 16 passes of the screen and
 // nothing else, for an instruction count; =boot: the start alone.
 int main(int argc, char** argv) {
   if (const char* once = std::getenv("REZADI_OUTCHAR_ONCE")) {
     boot();
-    std::string s = screen();
+    std::string s = bench::ansiScreen();
     if (std::strcmp(once, "boot") == 0) return 0;
     open(std::strcmp(once, "fossil") == 0 ? fossil : std::strcmp(once, "uart") == 0 ? uart : local);
     for (int i = 0; i < 16; ++i) show(s);

@@ -14,7 +14,6 @@ measured against):
   the largest resident set of all these runs.
 
 Medians of REPS runs. usage: door_program_bench.py REZADI REPS [IDLE_SECONDS]"""
-import glob
 import os
 import shutil
 import socket
@@ -29,6 +28,8 @@ REZADI = os.path.realpath(sys.argv[1])
 REPS = int(sys.argv[2])
 IDLE_SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
 SOURCE = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+from e2e_support import at_noon, edit_lines  # noqa: E402
 TITLE_BYTES = 10 * 1024 * 1024
 KEY_PROMPT = b"Press Any Key To Continue"
 MORE = b"<N>onstop"
@@ -43,15 +44,6 @@ max_rss_kb = [0]
 
 def row(name, value, unit, note=""):
     rows.append("%-58s %10.3f %-4s %s" % ("door_program/" + name, value, unit, note))
-
-
-def edit_lines(path, changes):
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    for index, value in changes.items():
-        lines[index] = value
-    with open(path, "wb") as f:
-        f.write(b"\r\n".join(lines))
 
 
 def tree(driver=b"FOSSIL", title=None):
@@ -188,22 +180,14 @@ def startup():
     row("start_to_title_key_wait", statistics.median(ours), "ms", "goal < 10; anchor /bin/true %.3f ms" % true)
 
 
-def at_noon():
-    """The environment with the door's clock started at noon (libfaketime),
-    inside the example's office hours, so the menu follows the title; None
-    without libfaketime."""
-    found = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
-    if not found:
-        return None
-    return dict(os.environ, LD_PRELOAD=found[0], FAKETIME="@2026-12-22 12:00:00")
-
-
 def menu_idle():
     """CPU and wake-ups over IDLE_SECONDS while a telnet caller sits at the
-    main menu."""
-    env = at_noon()
-    if env is None:
-        row("menu_idle_cpu", float("nan"), "%", "not measured: libfaketime is not installed")
+    main menu (the door's clock at noon, inside the example's office hours,
+    so the menu follows the title)."""
+    try:
+        env = at_noon(os.environ)
+    except AssertionError as missing:
+        row("menu_idle_cpu", float("nan"), "%", "not measured: %s" % missing)
         return
     cpus, wakes = [], []
     root = tree()
