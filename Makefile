@@ -5,7 +5,8 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev libpng-dev console-data hershey-fonts-data luit clang-tidy \
-            faketime socat clang python3 strace tmux telnet picocom xvfb valgrind
+            faketime socat clang python3 strace tmux telnet picocom xvfb valgrind \
+            libboost-dev libssl-dev openssl
 
 .PHONY: deps build run test sanitize bench clean
 
@@ -18,6 +19,7 @@ deps:
 	    echo "missing packages; run: sudo apt-get install -y $$missing"; exit 1; \
 	  fi; \
 	fi
+	@web/deps.sh  # rezadi-web's browser terminal and the browser of its tests
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_EXTRA) >/dev/null

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host/ansi_screen_writer.h"
+#include "host/console_unix_protocol.h"
 #include "host/consoles.h"
 #include "host/cp437.h"
 #include "host/host.h"
@@ -70,13 +71,15 @@ class UnixConsole : public pc::Console {
   explicit UnixConsole(std::string path) : path_(std::move(path)) { listen(); }
   ~UnixConsole() override { shutdown(); }
 
-  int waitFd() const override { return client_ >= 0 ? client_ : listener_; }
-  bool wantsWrite() const override { return client_ >= 0 && !out_.empty(); }
+  // A watcher's bytes are not waited for, a sysop who comes to take its place is.
+  int waitFd() const override { return client_ >= 0 && !watcher_ ? client_ : listener_; }
+  bool wantsWrite() const override { return client_ >= 0 && !watcher_ && !out_.empty(); }
 
   void present(const pc::ScreenView& view) override {
     if (view.text) std::copy(view.text, view.text + text_.size(), text_.begin());
     acceptClients();
-    if (client_ < 0) return;
+    if (client_ >= 0 && !heard_) watcher_ = asksToWatch();
+    if (client_ < 0 || watcher_) return;
     flushOut();
     if (client_ < 0) return;
     if (out_.size() > kBacklogLimit) {
@@ -95,7 +98,12 @@ class UnixConsole : public pc::Console {
     if (client_ >= 0) {
       uint8_t buf[256];
       ssize_t n = ::read(client_, buf, sizeof buf);
-      if (n > 0) decoder_.feed(buf, size_t(n));
+      if (n > 0 && !heard_) {
+        heard_ = true;
+        watcher_ = std::string_view(reinterpret_cast<char*>(buf), size_t(n)).substr(0, kConsoleWatchRequest.size()) ==
+                   kConsoleWatchRequest;
+      }
+      if (n > 0 && !watcher_) decoder_.feed(buf, size_t(n));
       else if (n == 0 || (errno != EAGAIN && errno != EINTR)) dropClient();
       if (n <= 0) decoder_.flushPending();
     }
@@ -111,7 +119,7 @@ class UnixConsole : public pc::Console {
   int runShell(const std::string& shell) override;
 
   void close(std::string_view transcript) override {
-    if (client_ >= 0) {
+    if (client_ >= 0 && !watcher_) {
       out_ += "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h";
       out_ += conTextToUtf8(transcript);
       setBlocking(client_);
@@ -127,9 +135,16 @@ class UnixConsole : public pc::Console {
   void dropClient() {
     if (client_ >= 0) ::close(client_);
     client_ = -1;
+    heard_ = watcher_ = false;
     out_.clear();
   }
   void flushOut();
+  // Whether a new client's first bytes, if they have come, ask only to watch.
+  bool asksToWatch() const {
+    char buf[kConsoleWatchRequest.size()];
+    ssize_t n = recv(client_, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 && std::string_view(buf, size_t(n)) == kConsoleWatchRequest;
+  }
   static void setBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
   void shutdown() {
     dropClient();
@@ -143,6 +158,8 @@ class UnixConsole : public pc::Console {
   std::string path_;
   int listener_ = -1;
   int client_ = -1;
+  bool heard_ = false;    // the client's first bytes have been looked at
+  bool watcher_ = false;  // they were kWatchRequest
   std::string out_;
   AnsiScreenWriter writer_;
   KeyDecoder decoder_;
@@ -212,13 +229,17 @@ void UnixConsole::acceptClients() {
   for (;;) {
     int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    const char* refusal = nullptr;
-    if (!allowed(fd)) refusal = "rezadi: this console belongs to another user\r\n";
-    else if (client_ >= 0) refusal = "rezadi: another sysop is attached to this console\r\n";
-    if (refusal) {
-      [[maybe_unused]] ssize_t n = ::write(fd, refusal, std::strlen(refusal));
+    std::string_view refusal;
+    if (!allowed(fd)) refusal = kConsoleOtherUser;
+    else if (client_ >= 0 && !watcher_) refusal = kConsoleSysopAttached;
+    if (!refusal.empty()) {
+      [[maybe_unused]] ssize_t n = ::write(fd, refusal.data(), refusal.size());
       ::close(fd);
       continue;
+    }
+    if (client_ >= 0) {  // a watcher, told why it goes
+      [[maybe_unused]] ssize_t n = ::write(client_, kConsoleSysopAttached.data(), kConsoleSysopAttached.size());
+      dropClient();
     }
     client_ = fd;
     out_.clear();
@@ -244,7 +265,7 @@ void UnixConsole::flushOut() {
 // lasts as long as the sysop does: a client gone ends it.
 int UnixConsole::runShell(const std::string& shell) {
   acceptClients();
-  if (client_ < 0) return -1;
+  if (client_ < 0 || watcher_) return -1;
   setBlocking(client_);
   out_ += shellScreen(text_);
   flushOut();

@@ -8,12 +8,17 @@ the guide promises. /usr/local, /srv/bbs, /run/rezadi and port 2323 become
 places of the test's own; sudo is left out (the test runs as the user
 that owns them). A block without a note fails the test, so the guide
 cannot drift from the code."""
+import http.client
+import http.server
 import os
 import re
 import socket
+import ssl
 import stat
 import subprocess
 import sys
+import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as e2e  # noqa: E402
@@ -56,6 +61,26 @@ def listening(port):
     return False
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def push_recorder(pushes):
+    """An HTTP handler that keeps each POST: (path, headers, body)."""
+    class Recorder(http.server.BaseHTTPRequestHandler):
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            pushes.append((self.path, dict(self.headers), body))
+            self.send_response(200)
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+    return Recorder
+
+
 def cfg_lines(path):
     with open(path, "rb") as f:
         return f.read().split(b"\r\n")
@@ -75,9 +100,13 @@ class Guide(e2e.ClientTest):
         os.mkdir(self.home)
         xdg = os.path.join(self.root, "xdg")
         os.mkdir(xdg, 0o700)
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
+        self.port, self.web_port = free_port(), free_port()
+        self.pushes = []  # what the guide's push service was sent
+        self.push_server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), push_recorder(self.pushes))
+        threading.Thread(target=self.push_server.serve_forever, daemon=True).start()
+        self.addCleanup(self.push_server.server_close)
+        self.addCleanup(self.push_server.shutdown)
+        self.env.pop("XDG_CONFIG_HOME", None)  # rezadi-web's secret goes below HOME
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=xdg, SHELL="/bin/sh", TERM="xterm",
                         PATH=os.path.join(self.prefix, "bin") + os.pathsep + os.environ.get("PATH", ""))
         # The door's clock at noon, inside the example's office hours.
@@ -95,8 +124,10 @@ class Guide(e2e.ClientTest):
 
     def place(self, code):
         """The block with the guide's places moved to the test's own."""
+        push = "http://127.0.0.1:%d/" % self.push_server.server_address[1]
         for old, new in (("/usr/local", self.prefix), ("/srv/bbs", self.board), ("/run/rezadi", self.run_dir),
-                         ("2323", str(self.port)), ("sudo ", "")):
+                         ("2323", str(self.port)), ("8023", str(self.web_port)), ("https://ntfy.sh/", push),
+                         ("sudo ", "")):
             code = code.replace(old, new)
         return code
 
@@ -135,7 +166,8 @@ class Guide(e2e.ClientTest):
         code = code.replace("cmake --install build", "cmake --install %s --prefix %s" % (BUILD, self.prefix))
         self.run_block(code, env=self.env)
         for installed in ("bin/rezadi", "bin/tribbs-data", "share/rezadi/examples/launch_door.sh",
-                          "share/rezadi/examples/bbs/door/REZADI.CFG", "share/man/man1/rezadi.1"):
+                          "share/rezadi/examples/bbs/door/REZADI.CFG", "share/man/man1/rezadi.1",
+                          "bin/rezadi-web", "share/man/man1/rezadi-web.1", "share/rezadi/web/xterm.js"):
             self.assertTrue(os.path.exists(os.path.join(self.prefix, installed)), installed)
 
     def block_board(self, code):
@@ -218,6 +250,88 @@ class Guide(e2e.ClientTest):
         self.assertEqual((width, height), (640, 350))
         self.assertEqual(rows[50][50], (0, 0, 0xAA), "the sample's blue bar")
 
+    def web_log_in(self, secret, tls=None):
+        """The session cookie of a log-in to the guide's rezadi-web."""
+        def connect():
+            if tls:
+                return http.client.HTTPSConnection("127.0.0.1", self.web_port, context=tls, timeout=10)
+            return http.client.HTTPConnection("127.0.0.1", self.web_port, timeout=10)
+        conn = connect()
+        conn.request("POST", "/login", body="token=" + secret,
+                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        answer = conn.getresponse()
+        self.assertEqual(answer.status, 303)
+        cookie = answer.getheader("Set-Cookie")
+        conn.close()
+
+        def nodes():
+            conn = connect()
+            conn.request("GET", "/api/nodes", headers={"Cookie": cookie.split(";")[0]})
+            body = conn.getresponse().read().decode()
+            conn.close()
+            return body
+        return cookie, nodes
+
+    def web_said(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()
+
+    def stop_web(self):
+        """Ends the rezadi-web the guide left running, by its pid."""
+        for pid in e2e.leftovers(self.tag, grace=0):
+            try:
+                if os.path.basename(os.readlink("/proc/%d/exe" % pid)) == "rezadi-web":
+                    os.kill(pid, 15)
+            except OSError:
+                continue
+        e2e.wait_until(lambda: not listening(self.web_port), "rezadi-web to end")
+
+    def block_web(self, code):
+        self.run_block(code)
+        e2e.wait_until(lambda: "log in at" in self.web_said(), "the log-in link")
+        link = re.search(r"log in at http://127\.0\.0\.1:%d/#login=([0-9a-f]{64}) " % self.web_port, self.web_said())
+        self.assertIsNotNone(link, self.web_said())
+        token = os.path.join(self.home, ".config", "rezadi", "web-token")
+        self.assertEqual(stat.S_IMODE(os.stat(token).st_mode), 0o600)
+        _, nodes = self.web_log_in(link.group(1))
+        self.assertEqual(nodes(), '{"nodes":[]}', "no door runs at this point of the guide")
+        self.stop_web()
+
+    def block_web_tls(self, code):
+        self.run_block(code)
+        e2e.wait_until(lambda: listening(self.web_port), "rezadi-web with TLS to listen")
+        with open(os.path.join(self.home, ".config", "rezadi", "web-token")) as f:
+            secret = f.read().strip()
+        tls = ssl.create_default_context(cafile=os.path.join(self.home, ".config", "rezadi", "web-cert.pem"))
+        tls.check_hostname = False  # the guide's certificate names bbs.example.org
+        cookie, self.tls_nodes = self.web_log_in(secret, tls)
+        self.assertIn("; Secure", cookie)
+        self.assertEqual(self.web_said().count("log in at"), 1, "the link is printed at the first start only")
+
+    def block_phone(self, code):
+        started = time.time()
+        caller = self.start_block(code)
+        caller.until(b"Press Any Key To Continue")
+        e2e.wait_until(lambda: '"name":"node1","state":"idle"' in self.tls_nodes(), "rezadi-web to watch node 1")
+        caller.send(b"x")
+        caller.until(b"Press Any Key To Continue")
+        caller.send(b"x")
+        caller.until(b"Selection ")
+        # The exec: sink runs its command for a sound after 10 s of silence,
+        # counted from the door's start.
+        time.sleep(max(0.0, 10.5 - (time.time() - started)))
+        caller.send(b"2")
+        caller.until(b"(N/y)")
+        caller.send(b"y")
+        caller.until(b"Press the F10 key to drop to the chat mode.")
+        e2e.wait_until(lambda: self.pushes, "the push message")
+        path, headers, body = self.pushes[0]
+        self.assertEqual((path, body), ("/your-secret-topic", b"Page on node 1"))
+        self.assertEqual(headers.get("Click"), "https://bbs.example.org:%d/" % self.web_port)
+        e2e.wait_until(lambda: '"pages":1' in self.tls_nodes(), "rezadi-web to hear the page")
+        self.hang_up(caller)
+        self.stop_web()
+
     def test_every_recipe_runs_as_written(self):
         with open(GUIDE) as f:
             blocks = guide_blocks(f.read())
@@ -230,7 +344,7 @@ class Guide(e2e.ClientTest):
             with self.subTest(block=role, line=line):
                 run(self.place(code))
             ran.append(role)
-        self.assertIn("node2-launch", ran, "the guide was followed to its end")
+        self.assertIn("phone", ran, "the guide was followed to its end")
 
 
 if __name__ == "__main__":
