@@ -42,4 +42,9 @@ class RealClock : public pc::Clock {
 
 std::unique_ptr<pc::Clock> makeRealClock() { return std::make_unique<RealClock>(); }
 
+pc::Clock& monotonicClock() {
+  static auto* clock = new RealClock;  // lives until the process ends
+  return *clock;
+}
+
 }  // namespace host

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host.h"
 #include "host/line_fd.h"
@@ -140,7 +142,7 @@ TEST(LineTest, APeerThatTakesNothingForTooLongIsGone) {
   SocketPair sp;
   int small = 4096;
   setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  host::FdLine line(sp.door, sp.door);
+  host::FdLine line(sp.door, sp.door, host::monotonicClock());
   line.setGiveUpAfter(100);
   write(line, std::string(400 * 1024, 'z'));
   EXPECT_FALSE(line.clearToSend()) << "the door's flow control holds its output";
@@ -148,6 +150,30 @@ TEST(LineTest, APeerThatTakesNothingForTooLongIsGone) {
   usleep(200 * 1000);
   EXPECT_FALSE(line.carrier());
   EXPECT_TRUE(line.clearToSend()) << "nothing waits for a peer that is gone";
+  close(sp.door);
+}
+
+// A clock that moves only when told.
+class ManualClock : public pc::Clock {
+ public:
+  uint64_t monotonicMs() override { return now; }
+  std::tm localTime() override { return {}; }
+  void wait(const std::vector<const pc::Waitable*>&, int) override {}
+  uint64_t now = 0;
+};
+
+TEST(LineTest, TheTwoMinuteGiveUpRunsOnTheClockTheLineIsGiven) {
+  SocketPair sp;
+  int small = 4096;
+  setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ManualClock clock;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door), clock);
+  write(*line, std::string(400 * 1024, 'z'));
+  EXPECT_FALSE(line->clearToSend());
+  clock.now += 120'000;
+  EXPECT_TRUE(line->carrier()) << "two minutes without progress, not yet more";
+  clock.now += 1;
+  EXPECT_FALSE(line->carrier());
   close(sp.door);
 }
 
