@@ -498,7 +498,7 @@ void setvect(int intno, ISR handler) {
   for (int i = 0; i < hot.thunkCount; ++i)
     if (hot.thunks[i] == handler) index = i;
   if (index < 0) {
-    if (hot.thunkCount == pc::kMaxThunks) throw std::length_error("too many interrupt handlers");
+    if (hot.thunkCount == pc::kMaxThunks) pc::machineFault("more interrupt handlers than the machine has room for");
     index = hot.thunkCount++;
     hot.thunks[index] = handler;
   }
@@ -537,6 +537,13 @@ void rtExit(int code) {
   mc.processExit(code);
   std::abort();  // a process exit hook must not return
 }
+
+namespace pc {
+void machineFault(std::string_view reason) {
+  for (char c : "\r\nrezadi: machine fault: " + std::string(reason) + "\r\n") conTranscriptAppend(c);
+  rtExit(kMachineFaultExit);
+}
+}  // namespace pc
 
 uint32_t rtClockMs() {
   pc::entry();

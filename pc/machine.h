@@ -239,6 +239,12 @@ void wakeNow();
 // Idle wait: flushes output, shows the screen, then blocks until something
 // arrives or at most maxMs (and never past the next whole second).
 void idle(int maxMs = 1000);
+// A fault of the machine itself that the guest cannot go on from (more
+// interrupt handlers than it has room for): the program ends through the
+// run-time's exit path, its exit routines run, with kMachineFaultExit and the
+// reason as CON's last words, shown once the console is given back.
+constexpr int kMachineFaultExit = 3;
+[[noreturn]] void machineFault(std::string_view reason);
 // Asks the machine to end the program with rtExit(code) at its next entry
 // point on the main line. Safe to call from a signal handler.
 void requestExit(int code);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos.h"
@@ -156,6 +159,25 @@ TEST_F(KernelTest, DelayMovesTheVirtualClockAndTheTickCounter) {
   uint16_t elapsed = uint16_t(peek(0x40, 0x6C) - ticks);
   EXPECT_GE(elapsed, 18);
   EXPECT_LE(elapsed, 19);
+}
+
+// Distinct guest handlers (bodies that differ, so none is folded into another).
+int handlerRan = -1;
+template <size_t... N>
+std::array<ISR, sizeof...(N)> handlers(std::index_sequence<N...>) {
+  return {+[] { handlerRan = int(N); }...};
+}
+
+TEST_F(KernelTest, AMachineFaultEndsThroughTheExitListWithItsReasonOnTheConsole) {
+  EXPECT_EXIT(
+      {
+        sim::reportConOnExit(machine);
+        rtAtExit([] { std::fputs("exit routine ran; ", stderr); });
+        for (ISR handler : handlers(std::make_index_sequence<100>())) setvect(0x60, handler);
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(pc::kMachineFaultExit),
+      "exit routine ran; .*machine fault: more interrupt handlers");
 }
 
 }  // namespace
