@@ -120,6 +120,10 @@ void bootKeyboard() {
   poke(kBda, kEndPointer, kBufferEnd);
   addPollable(&keyboard(), false);
   installService(0x16, keyboardService);
+  atPowerOff([] {
+    booted = false;
+    keyboard() = Keyboard();
+  });
 }
 
 }  // namespace pc

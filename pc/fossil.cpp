@@ -338,6 +338,14 @@ void bootFossil() {
   for (int com = 1; com <= 4; ++com)
     if (LineEndpoint* l = line(com)) ports[com - 1] = new FossilPort(com, *l);
   installService(0x14, fossilService);
+  atPowerOff([] {
+    booted = false;
+    for (FossilPort*& p : ports) {
+      delete p;
+      p = nullptr;
+    }
+    activePorts = {};
+  });
   // A short jump over the signature word (offset 6) and the highest function
   // number (offset 8), as the drivers lay out their entry.
   setServiceCode(0x14, {0xEB, 0x07, 0x90, 0x90, 0x90, 0x90, 0x54, 0x19, kHighestFunction, 0xCF});

@@ -88,6 +88,7 @@ struct Machine {
   uint64_t exitStartMs = 0;
   std::function<ScreenView()> screenSource;
   std::string conTranscript;
+  std::vector<std::function<void()>> powerOff;
 };
 
 // Written from signal handlers: a lock-free atomic of its own.
@@ -354,6 +355,34 @@ void observePortWrites(std::function<void(uint16_t, uint8_t)> observer) {
 }
 
 void atMachineExit(std::function<void()> hook) { m().machineExit.push_back(std::move(hook)); }
+void atPowerOff(std::function<void()> forget) { m().powerOff.push_back(std::move(forget)); }
+
+void powerOff() {
+  if (machine) {
+    auto& forget = machine->powerOff;
+    for (auto it = forget.rbegin(); it != forget.rend(); ++it) (*it)();
+    delete machine;
+    machine = nullptr;
+  }
+  hot.booted = false;
+  hot.interruptsEnabled = true;
+  hot.inInterrupt = false;
+  hot.irqPending = false;
+  hot.observingPorts = false;
+  hot.polledAtEntries = 0;
+  hot.entriesToTicks = 0;
+  hot.entries = 0;
+  hot.wakeNow = false;
+  hot.attention.store(false, std::memory_order_relaxed);
+  hot.pic = {};
+  hot.thunks = {};
+  hot.thunkCount = 0;
+  hot.direct = {};
+  std::memset(memory, 0, sizeof memory);
+  ports.fill(nullptr);
+  exitRequest.store(-1, std::memory_order_relaxed);
+  detail::exiting = false;
+}
 
 void addPollable(Pollable* d, bool atEveryEntry) {
   m().pollables.push_back(d);

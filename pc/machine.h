@@ -137,8 +137,15 @@ void setProcessExit(std::function<void(int)> exitProcess);
 // What the machine does itself when the program ends, after the guest's exit
 // routines and before the back ends close (DOS closing every open file).
 void atMachineExit(std::function<void()> hook);
-// Power on: memory, BIOS data area, vectors, devices. Called once.
+// Power on: memory, BIOS data area, vectors, devices. Once; again only
+// after powerOff().
 void boot();
+// Powers the machine off, for tests: the back ends, services and memory go,
+// and every device model forgets its state, so that the next set-up and
+// boot() start a new machine, whatever ran before.
+void powerOff();
+// What a device model forgets at powerOff(), registered when it boots.
+void atPowerOff(std::function<void()> forget);
 
 // ---- Kernel services for the device models ----
 Clock& clock();

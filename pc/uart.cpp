@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "pc/devices.h"
 #include "pc/machine.h"
@@ -427,14 +428,21 @@ class RegisterPort final : public PortDevice {
   Uart& uart_;
 };
 
-template <int... Offsets>
-void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
-  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets), new RegisterPort<Offsets>(uart)), ...);
-}
-
 std::array<std::unique_ptr<Uart>, 4>& uarts() {
   static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
   return *all;
+}
+
+std::vector<std::unique_ptr<PortDevice>>& registerPorts() {
+  static auto* all = new std::vector<std::unique_ptr<PortDevice>>;  // lives with the machine
+  return *all;
+}
+
+template <int... Offsets>
+void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
+  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets),
+            registerPorts().emplace_back(std::make_unique<RegisterPort<Offsets>>(uart)).get()),
+   ...);
 }
 
 }  // namespace
@@ -448,6 +456,10 @@ void bootUart() {
     mapRegisters(*all[com - 1], std::make_integer_sequence<int, 8>());
     addPollable(all[com - 1].get(), false);
   }
+  atPowerOff([] {
+    registerPorts().clear();
+    for (auto& u : uarts()) u.reset();
+  });
 }
 
 void setUartIrq(int com, int irqLine) {

@@ -193,7 +193,8 @@ struct Setup {
   std::function<std::unique_ptr<pc::Console>(std::unique_ptr<pc::Console>)> wrapConsole;
 };
 
-// Installs the simulated back ends and boots the machine. Once per process.
+// Installs the simulated back ends and boots the machine. Once per process,
+// or again after pc::powerOff() for a new machine.
 Machine bootMachine(const Setup& setup = Setup());
 
 // For the child of a death test: standard output goes to a file of its own,
