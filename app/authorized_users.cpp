@@ -1,20 +1,22 @@
-// Loads REZADI.DAT, one capitalised name per slot.
+// REZADI.DAT, one capitalised name per slot, and whether the caller may
+// page: listed by full name, or on a node whose page bell is on.
+#include "app/authorized_users.h"
+
 #include <cstring>
 
 #include "app/app.h"
-#include "app/authorized_users.h"
+#include "app/page_bell.h"
 #include "bbsdata/shared_file.h"
 #include "door/console.h"
+#include "door/session.h"
 #include "pc/dosfile.h"
 
-char userList[userSlots][81];
-int16_t userCount = 0;
-int16_t namesRead = 0;
+AuthorizedUsers authorizedUsers;
 
 namespace {
 
-constexpr char filler[] = "..............";
-constexpr char endMarker[] = "...............";
+constexpr char kFiller[] = "..............";
+constexpr char kEndMarker[] = "...............";
 
 [[noreturn]] void userFileMissing() {
   clearScreen();
@@ -28,7 +30,7 @@ constexpr char endMarker[] = "...............";
   outPrintf("Please check the VADEDI.DOC for further information on this subject.");
   setColor(7, 8);
   gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
+  outPrintf("%s", app.pressKeyPrompt);
   getKey();
   showClosing();
 }
@@ -52,25 +54,55 @@ bool readName(DOSFILE* file, char (&slot)[81], int& carried) {
   return true;
 }
 
+// Only A-Z fold, as on DOS: the host's locale must not make other bytes equal.
+int lowerAscii(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+}
+
+int16_t compareIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int ca = lowerAscii(*a);
+    int cb = lowerAscii(*b);
+    if (ca != cb || ca == 0) return int16_t(ca - cb);
+  }
+}
+
 }  // namespace
 
 void loadAuthorizedUsers() {
   DOSFILE* file = dosFopen("REZADI.DAT", "r");
   if (!file) userFileMissing();
 
-  for (auto& slot : userList) std::strcpy(slot, filler);
-  userCount = 0;
-  namesRead = 0;
+  AuthorizedUsers& users = authorizedUsers;
+  for (auto& slot : users.userList) std::strcpy(slot, kFiller);
+  users.userCount = 0;
+  users.namesRead = 0;
   // A pass that meets the end of the file keeps its filler but is counted;
   // the count is put right after the loop.
   int carried = EOF;
-  for (int16_t i = 0; i < userSlots && !dosFeof(file); ++i) {
-    if (readName(file, userList[i], carried)) namesRead = int16_t(i + 1);
-    capitalizeWords(trimSpaces(userList[i]));
-    ++userCount;
+  for (int16_t i = 0; i < kUserSlots && !dosFeof(file); ++i) {
+    if (readName(file, users.userList[i], carried)) users.namesRead = int16_t(i + 1);
+    capitalizeWords(trimSpaces(users.userList[i]));
+    ++users.userCount;
   }
-  --userCount;
+  --users.userCount;
   // The end markers go right after the names, so every name is kept.
-  for (int16_t i = namesRead; i < namesRead + 2 && i < userSlots; ++i) std::strcpy(userList[i], endMarker);
+  for (int16_t i = users.namesRead; i < users.namesRead + 2 && i < kUserSlots; ++i)
+    std::strcpy(users.userList[i], kEndMarker);
   dosFclose(file);
+}
+
+int16_t notAuthorizedFor(const AuthorizedUsers& users, const char* userName, int16_t pageBellOn) {
+  if (pageBellOn == 1) return 0;
+  int16_t difference = 1;
+  // Only lines of the file can match: a caller named like a filler, or with
+  // an empty name, must not gain the right to page.
+  for (int16_t i = 0; i < users.namesRead && difference != 0; ++i)
+    if (users.userList[i][0] != '\0') difference = compareIgnoringCase(users.userList[i], userName);
+  return difference;
+}
+
+void checkAuthorized() {
+  authorizedUsers.notAuthorized = notAuthorizedFor(authorizedUsers, session.userName, bellCheck.pageBellOn);
 }

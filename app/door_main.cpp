@@ -1,25 +1,25 @@
 #include "app/door_main.h"
 
 #include "app/app.h"
-#include "app/rip_scene.h"
+#include "app/authorized_users.h"
+#include "app/office_hours.h"
+#include "app/page_bell.h"
 #include "door/console.h"
 #include "door/session.h"
 #include "pc/runtime.h"
 
-const char* configPath = "";
-char pressKeyPrompt[81];
-char versionText[81];
+AppValues app;
 
 void doorMain(int argc, char** argv) {
   startDoor(argc, argv);
   // The argument itself, as start-up left it: any path start-up could open
   // opens again, whatever its length.
-  configPath = argv[1];
+  app.configPath = argv[1];
   setField(session.doorName, "Roreraz Sysop Paging Door (R)");
-  setField(pressKeyPrompt, "Press Any Key To Continue");
-  setField(versionText, "2.0");
+  setField(app.pressKeyPrompt, "Press Any Key To Continue");
+  setField(app.versionText, "2.0");
 
-  if (session.displayMode != DISPLAY_ANSI) outLineStart(ripScene);
+  if (session.displayMode != kDisplayAnsi) outLineStart(kRipScene);
   readDataPaths();
   saveCurrentDir();
   enterMainDir();

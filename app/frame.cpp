@@ -1,5 +1,8 @@
+// What the door's screens share: the double-line frame most of them are drawn
+// in, and the beeps of the error screens.
 #include "app/app.h"
 #include "door/console.h"
+#include "pc/runtime.h"
 
 namespace {
 
@@ -22,4 +25,13 @@ void drawFrame() {
     outChar(0xBA);
   }
   ruleRow(24, 0xC8, 0xBC);
+}
+
+void beepTimes(int16_t times, unsigned hz, unsigned ms) {
+  for (int16_t i = 0; i < times; ++i) {
+    sound(hz);
+    delay(ms);
+    nosound();
+    delay(ms);
+  }
 }

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/authorized_users.h"
 #include "app/office_hours.h"
+#include "app/page_bell.h"
 #include "door/console.h"
 #include "door/session.h"
 
@@ -50,7 +51,7 @@ void drawMenu(const char* bellState) {
   outPrintf("Page ");
   setColor(10, 0);
   outPrintf("%s ", session.sysopName);
-  if (available == 1 && notAuthorized == 0) {
+  if (officeHours.available == 1 && authorizedUsers.notAuthorized == 0) {
     setColor(12, 8);
     outPrintf("Available!");
   } else {
@@ -79,7 +80,7 @@ int16_t upperKey() {
 }  // namespace
 
 void mainMenu() {
-  const char* bellState = pageBellOn == 1 ? "On" : "Off";
+  const char* bellState = bellCheck.pageBellOn == 1 ? "On" : "Off";
   for (;;) {
     drawMenu(bellState);
     switch (upperKey()) {
@@ -89,14 +90,14 @@ void mainMenu() {
         showUserList();
         setColor(7, 8);
         gotoXY(30, 22);
-        outPrintf("%s", pressKeyPrompt);
+        outPrintf("%s", app.pressKeyPrompt);
         getKey();
         break;
       case '2':
         clearScreen();
-        if (outOfHours == 1 || available == 0)
+        if (officeHours.outOfHours == 1 || officeHours.available == 0)
           showNoOfficeHours();
-        else if (notAuthorized != 0)
+        else if (authorizedUsers.notAuthorized != 0)
           showNotAuthorized();
         else
           pageSysop();

@@ -1,138 +1,57 @@
-// The page-bell report and the office-hours check after the title screen.
-#include <cstdlib>
-
-#include "app/app.h"
+// REZADI.HRS, two words: the opening and the closing time as HH:MM; and the
+// rule that says whether the sysop is in.
 #include "app/office_hours.h"
-#include "door/console.h"
-#include "door/session.h"
-#include "pc/dosfile.h"
-#include "pc/runtime.h"
 
-int16_t available = 0;
-int16_t outOfHours = 0;
-char openTime[81] = "";
-char closeTime[81] = "";
-int16_t openHour = 0, openMinute = 0, closeHour = 0, closeMinute = 0;
-int16_t currentHour = 0, currentMinute = 0;
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+OfficeHours officeHours;
 
 namespace {
 
+// Next run of non-blank characters, at most 80 kept; its full length, 0 at
+// the end of the file.
+size_t readWord(DOSFILE* file, char (&word)[81]) {
+  int c;
+  do c = dosFgetc(file);
+  while (c != EOF && std::isspace(c));
+  size_t length = 0;
+  for (; c != EOF && !std::isspace(c); c = dosFgetc(file), ++length)
+    if (length < sizeof word - 1) word[length] = char(c);
+  word[length < sizeof word ? length : sizeof word - 1] = '\0';
+  return length;
+}
+
 // The number in two characters of a posted time, as atoi reads it.
-int16_t timeField(const char* time, int first) {
+int16_t timeField(const char (&time)[81], int first) {
   char pair[3] = {time[first], time[first + 1], '\0'};
   return int16_t(std::atoi(pair));
 }
 
-[[noreturn]] void hoursFileMissing() {
-  setColor(12, 0);
-  outPrintf("Error: I Cannot Locate The Hours File");
-  gotoXY(30, 7);
-  outPrintf("Make Sure REZADI.HRS Is In The Current Directory");
-  gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
-  getKey();
-  rtExit(0);
-}
+bool validHour(int16_t hour) { return hour >= 1 && hour <= 23; }
+bool validMinute(int16_t minute) { return minute >= 0 && minute <= 59; }
 
 }  // namespace
 
-void checkOfficeHours() {
-  outOfHours = 0;
-  DOSTIME now;
-  DOSDATE today;
-  dosGetDate(&today);
-  dosGetTime(&now);
+HoursFault readPostedHours(DOSFILE* file, PostedHours& posted) {
+  size_t openLength = readWord(file, posted.openTime);
+  size_t closeLength = readWord(file, posted.closeTime);
+  // A NUL byte inside a word would cut the time shown and parsed short.
+  if (openLength != 5 || closeLength != 5 || std::strlen(posted.openTime) != 5 || std::strlen(posted.closeTime) != 5)
+    return HoursFault::format;
+  posted.openHour = timeField(posted.openTime, 0);
+  posted.closeHour = timeField(posted.closeTime, 0);
+  if (!validHour(posted.openHour) || !validHour(posted.closeHour)) return HoursFault::hours;
+  posted.openMinute = timeField(posted.openTime, 3);
+  posted.closeMinute = timeField(posted.closeTime, 3);
+  if (!validMinute(posted.openMinute) || !validMinute(posted.closeMinute)) return HoursFault::minutes;
+  return HoursFault::none;
+}
 
-  clearScreen();
-  drawFrame();
-  setColor(15, 0);
-  gotoXY(15, 5);
-  outPrintf("Stand by while I check the Page Bell Status ( )");
-  spin(60, 5);
-
-  gotoXY(23, 7);
-  setColor(11, 0);
-  outPrintf("The Page Bell on Node # ");
-  setColor(12, 0);
-  outPrintf("%d ", nodeIdShown());
-  setColor(11, 0);
-  outPrintf("is ");
-  setColor(12, 0);
-  outPrintf("%s", pageBellOn == 1 ? "On" : "Off");
-  setColor(11, 0);
-  outPrintf(".");
-  delay(350);
-
-  setColor(15, 0);
-  gotoXY(15, 10);
-  outPrintf("Stand by while I check the SYSOP office hours ( )");
-
-  DOSFILE* file = dosFopen("REZADI.HRS", "r");
-  if (!file) hoursFileMissing();
-  int16_t wellFormed = readHoursFile(file);
-  dosFclose(file);
-  if (!wellFormed) showHoursFormatError();
-
-  openHour = timeField(openTime, 0);
-  closeHour = timeField(closeTime, 0);
-  if (openHour < 1 || openHour > 23) showHoursError("Hours");
-  if (closeHour < 1 || closeHour > 23) showHoursError("Hours");
-  openMinute = timeField(openTime, 3);
-  closeMinute = timeField(closeTime, 3);
-  if (openMinute < 0 || openMinute > 59) showHoursError("Minutes");
-  if (closeMinute < 0 || closeMinute > 59) showHoursError("Minutes");
-
-  spin(62, 10);
-
-  setColor(14, 0);
-  gotoXY(8, 13);
-  outPrintf("Posted Sysop Office Hours:");
-  gotoXY(50, 13);
-  outPrintf("Current Time & Date:");
-
-  gotoXY(50, 15);
-  setColor(15, 0);
-  outPrintf("Time%c%c%c%c%c%c%c", 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0x1A);
-  setColor(12, 0);
-  outPrintf(" %02d:%02d", now.hour, now.minute);
-  currentHour = now.hour;
-  currentMinute = now.minute;
-
-  gotoXY(50, 17);
-  setColor(15, 0);
-  outPrintf("Date%c%c%c%c%c%c%c", 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0x1A);
-  setColor(12, 0);
-  // The screen has room for a two-digit year: 2026 shows as 26.
-  outPrintf(" %d-%d-%d", today.month, today.day, today.year % 100);
-
-  gotoXY(8, 15);
-  setColor(15, 0);
-  outPrintf("Office Opens%c%c%c%c%c%c ", 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0x1A);
-  setColor(12, 0);
-  outPrintf("%s", openTime);
-
-  gotoXY(8, 17);
-  setColor(15, 0);
-  outPrintf("Office Closes%c%c%c%c%c ", 0xC4, 0xC4, 0xC4, 0xC4, 0x1A);
-  setColor(12, 0);
-  outPrintf("%s", closeTime);
-
-  decideAvailable();
-
-  gotoXY(23, 19);
-  setColor(15, 1);
-  outPrintf("The Sysop Is ");
-  setColor(12, 9);
-  outPrintf("%s", available ? "Available " : "Not Available ");
-  setColor(15, 1);
-  outPrintf("For Chat ! ");
-
-  setColor(7, 0);
-  gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
-  getKey();
-
-  if (available == 1) return;
-  outOfHours = 1;
-  showNoOfficeHours();
+bool sysopAvailable(const PostedHours& posted, int16_t hour, int16_t minute) {
+  if (hour < posted.openHour || hour > posted.closeHour) return false;
+  if (hour == posted.openHour && posted.openMinute >= minute) return false;
+  if (hour == posted.closeHour && posted.closeMinute <= minute) return false;
+  return true;
 }

@@ -5,21 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/page_bell.h"
+
 #include "app/app.h"
-#include "app/office_hours.h"
 #include "bbsdata/bbs_data.h"
 #include "door/console.h"
 #include "pc/dosfile.h"
 #include "pc/runtime.h"
 #include "screen/screen.h"
 
-int16_t pageBellOn = 0;
+PageBellCheck bellCheck;
 
 namespace {
-
-char savedDir[81];
-DOSFILE* configAgain;  // left open until the program ends
-bool nodeRead = false;
 
 // The run-time's direct console output: the text in the attribute at the
 // cursor, kept on CON so that it stays readable after the program ends.
@@ -35,7 +32,7 @@ void consoleWrite(int16_t attribute, const char* text) {
   consoleWrite(140, "E R R O R !  ");
   beepTimes(6, 900, 250);
   char line[128];
-  std::snprintf(line, sizeof line, "I can't find %s !", configPath);
+  std::snprintf(line, sizeof line, "I can't find %s !", app.configPath);
   consoleWrite(10, line);
   cursorMove(7, 1);
   consoleWrite(10, "Please check your REZADI current or see REZADI.DOC for more info.");
@@ -50,7 +47,7 @@ bool readFirstWord(char (&word)[81]) {
   size_t length = 0;
   bool inWord = true, tooLong = false, any = false;
   word[0] = 0;
-  while (dosFgets(chunk, sizeof chunk, configAgain)) {
+  while (dosFgets(chunk, sizeof chunk, bellCheck.configAgain)) {
     any = true;
     size_t n = std::strlen(chunk);
     for (size_t i = 0; i < n && inWord; ++i) {
@@ -110,7 +107,7 @@ void changeTo(const char* dir) {
 
   setColor(9, 0);
   gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
+  outPrintf("%s", app.pressKeyPrompt);
   getKey();
   showClosing();
 }
@@ -118,41 +115,41 @@ void changeTo(const char* dir) {
 }  // namespace
 
 void readDataPaths() {
-  if (configAgain) dosFclose(configAgain);
-  configAgain = dosFopen(configPath, "r");
-  if (!configAgain) reportConfigMissing();
+  if (bellCheck.configAgain) dosFclose(bellCheck.configAgain);
+  bellCheck.configAgain = dosFopen(app.configPath, "r");
+  if (!bellCheck.configAgain) reportConfigMissing();
   char skipped[81];
   for (int line = 1; line <= 7; ++line) readFirstWord(skipped);
-  readFirstWord(mainDir);
-  readFirstWord(nodeDir);
+  readFirstWord(sharedFiles.mainDir);
+  readFirstWord(sharedFiles.nodeDir);
 }
 
-void saveCurrentDir() { dosGetCwd(savedDir, sizeof savedDir); }
+void saveCurrentDir() { dosGetCwd(bellCheck.savedDir, sizeof bellCheck.savedDir); }
 
-void enterMainDir() { changeTo(mainDir); }
+void enterMainDir() { changeTo(sharedFiles.mainDir); }
 
 void checkPageBell() {
   if (!pathExists("NODE.DAT")) showNodeDatMissing();
   // An empty node directory would put the node's files at a drive's root.
-  if (!nodeDir[0]) dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
-  sysdat2.open();
-  sysdat2.checkCount(1);
-  sysdat2.read(1);
-  sysdat2.close();
+  if (!sharedFiles.nodeDir[0]) sharedFiles.dataFileError("Unable to open: %s", "\\SYSDAT2.DAT");
+  dataFiles.sysdat2.open();
+  dataFiles.sysdat2.checkCount(1);
+  dataFiles.sysdat2.read(1);
+  dataFiles.sysdat2.close();
   // The field comes from a file: it need not hold a NUL.
   size_t length = 0;
-  while (length < 80 && sysdat2.data.mainDirectory[length]) ++length;
-  std::memcpy(mainDir, sysdat2.data.mainDirectory, length);
-  mainDir[length] = 0;
+  while (length < 80 && dataFiles.sysdat2.data.mainDirectory[length]) ++length;
+  std::memcpy(sharedFiles.mainDir, dataFiles.sysdat2.data.mainDirectory, length);
+  sharedFiles.mainDir[length] = 0;
   openBbsData();
-  nodeDat.open();
-  nodeDat.checkCount(1);
-  nodeDat.read(1);
-  nodeDat.close();
-  nodeRead = true;
-  pageBellOn = nodeFlag(nodeDat.data, pageBell) ? 1 : 0;
+  dataFiles.nodeDat.open();
+  dataFiles.nodeDat.checkCount(1);
+  dataFiles.nodeDat.read(1);
+  dataFiles.nodeDat.close();
+  bellCheck.nodeRead = true;
+  bellCheck.pageBellOn = nodeFlag(dataFiles.nodeDat.data, pageBell) ? 1 : 0;
 }
 
-void restoreDir() { changeTo(savedDir); }
+void restoreDir() { changeTo(bellCheck.savedDir); }
 
-uint16_t nodeIdShown() { return nodeRead ? nodeDat.data.nodeId : 0; }
+uint16_t nodeIdShown() { return bellCheck.nodeRead ? dataFiles.nodeDat.data.nodeId : 0; }

@@ -7,8 +7,8 @@
 #include "pc/runtime.h"
 
 namespace {
-constexpr int16_t sweeps = 15;
-constexpr unsigned lowHz = 500, highHz = 1000, stepHz = 50, toneMs = 50;
+constexpr int16_t kSweeps = 15;
+constexpr unsigned kLowHz = 500, kHighHz = 1000, kStepHz = 50, kToneMs = 50;
 
 // The page takes about twenty seconds without a key wait; a caller who hangs
 // up meanwhile ends the door at once, with the speaker silent.
@@ -19,7 +19,7 @@ void pageDelay(unsigned ms) {
       rtExit(0);
     }
     if (ms == 0) return;
-    unsigned step = ms < toneMs ? ms : toneMs;
+    unsigned step = ms < kToneMs ? ms : kToneMs;
     delay(step);
     ms -= step;
   }
@@ -66,14 +66,14 @@ void pageSysop() {
   outPrintf("%s ", session.sysopName);
   pageDelay(500);
 
-  for (int16_t k = 0; k < sweeps; ++k) {
-    for (unsigned hz = lowHz; hz <= highHz; hz += stepHz) {
+  for (int16_t k = 0; k < kSweeps; ++k) {
+    for (unsigned hz = kLowHz; hz <= kHighHz; hz += kStepHz) {
       sound(hz);
-      pageDelay(toneMs);
+      pageDelay(kToneMs);
     }
-    for (unsigned hz = highHz; hz >= lowHz; hz -= stepHz) {
+    for (unsigned hz = kHighHz; hz >= kLowHz; hz -= kStepHz) {
       sound(hz);
-      pageDelay(toneMs);
+      pageDelay(kToneMs);
     }
     setColor(15, 0);
     gotoXY(int16_t(39 + 2 * k), 15);

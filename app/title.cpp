@@ -28,11 +28,11 @@ void showTitle() {
   setColor(11, 0);
   textAt(17, 18, session.bbsName);
   textAt(17, 19, session.sysopName);
-  textAt(17, 22, versionText);
+  textAt(17, 22, app.versionText);
   setColor(13, 0);
   textAt(41, 14, __DATE__);
   textAt(41, 15, __TIME__);
   setColor(9, 8);
-  textAt(30, 23, pressKeyPrompt);
+  textAt(30, 23, app.pressKeyPrompt);
   getKey();
 }

@@ -9,24 +9,28 @@
 #include "bbsdata/users.h"
 #include "bbsdata/whoson.h"
 
-extern SYSDAT1_DAT sysdat1;
-extern SYSDAT2_DAT sysdat2;
-extern NODE_DAT nodeDat;
-extern USERS_DAT usersDat;
-extern USERS_IDX usersIdx;  // MWORK\USERS.IDX
-extern USERS_IDX aliasIdx;  // MWORK\ALIAS.IDX
-extern USERS_SPM usersSpm;
-extern USERS_SPF usersSpf;
-extern MCONF_DAT mconfDat;
-extern NETWORK_DAT networkDat;
-extern MNNNN_HDR msgHdr;
-extern FAREA_DAT fareaDat;
-extern DOORS_TMP doorsTmp;
-extern WHOSON_DAT whosonDat;
-extern EVENTS_DAT eventsDat;
+// Constructed in this order at program start, destroyed in reverse.
+struct DataFiles {
+  SYSDAT1_DAT sysdat1;
+  SYSDAT2_DAT sysdat2;
+  NODE_DAT nodeDat;
+  USERS_DAT usersDat;
+  USERS_IDX usersIdx;  // MWORK\USERS.IDX
+  USERS_IDX aliasIdx;  // MWORK\ALIAS.IDX
+  USERS_SPM usersSpm;
+  USERS_SPF usersSpf;
+  MCONF_DAT mconfDat;
+  NETWORK_DAT networkDat;
+  MNNNN_HDR msgHdr;
+  FAREA_DAT fareaDat;
+  DOORS_TMP doorsTmp;
+  WHOSON_DAT whosonDat;
+  EVENTS_DAT eventsDat;
 
-extern uint16_t confCount;      // records in MWORK\MCONF.DAT
-extern uint16_t fileAreaCount;  // records in MWORK\FAREA.DAT
+  uint16_t confCount = 0;      // records in MWORK\MCONF.DAT
+  uint16_t fileAreaCount = 0;  // records in MWORK\FAREA.DAT
+};
+extern DataFiles dataFiles;
 
 // Looks for SHARE, reads SYSDAT1.DAT, counts the conferences and file areas,
 // opens the user files and registers the exit routine that closes them.

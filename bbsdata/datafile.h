@@ -39,7 +39,7 @@ class DATAFILE {
       isOpen = 1;
       return 1;
     }
-    return dataFileError("Unable to open: %s", path);
+    return sharedFiles.dataFileError("Unable to open: %s", path);
   }
 
   int close() {
@@ -56,7 +56,7 @@ class DATAFILE {
   }
 
   void checkCount(int32_t minimum) {
-    if (isOpen && count() < minimum) dataFileError("Possibly Corrupted Data File: %s", path);
+    if (isOpen && count() < minimum) sharedFiles.dataFileError("Possibly Corrupted Data File: %s", path);
   }
 
   int read(int32_t n) { return transfer(n, false, &data, 1); }
@@ -67,8 +67,8 @@ class DATAFILE {
   int readRecords(int32_t n, uint16_t count, T* records) { return transfer(n, false, records, count); }
   // Gives up the lock that a keepLock read left on record n, writing nothing.
   void release(int32_t n) {
-    keepLock = 0;
-    if (shareLoaded && isOpen) dosUnlock(dosFileno(stream), uint32_t(n - 1) * sizeof(T), sizeof(T));
+    sharedFiles.keepLock = 0;
+    if (sharedFiles.shareLoaded && isOpen) dosUnlock(dosFileno(stream), uint32_t(n - 1) * sizeof(T), sizeof(T));
   }
 
   // Creates the file at newPath holding data as its one record. It is written
@@ -99,7 +99,7 @@ class DATAFILE {
   int refuse(const char* name) {
     if (isOpen) close();
     path[0] = 0;
-    return dataFileError("Unable to open: %s", name);
+    return sharedFiles.dataFileError("Unable to open: %s", name);
   }
 
  private:

@@ -8,9 +8,9 @@
 namespace {
 
 bool lockRegion(DOSFILE* stream, uint32_t offset, uint32_t length) {
-  for (int attempt = 0; attempt < retryCount; ++attempt) {
+  for (int attempt = 0; attempt < sharedFiles.retryCount; ++attempt) {
     if (dosLock(dosFileno(stream), offset, length) == DOS_OK) return true;
-    if (attempt + 1 < retryCount) delay(retryWaitMs);
+    if (attempt + 1 < sharedFiles.retryCount) delay(sharedFiles.retryWaitMs);
   }
   return false;
 }
@@ -23,7 +23,7 @@ void unlockRegion(DOSFILE* stream, uint32_t offset, uint32_t length) {
 template <typename Call>
 bool withFileLocked(DOSFILE* stream, Call call) {
   uint32_t length = uint32_t(fileLength(stream));
-  bool locking = shareLoaded && length != 0;
+  bool locking = sharedFiles.shareLoaded && length != 0;
   if (locking && !lockRegion(stream, 0, length)) return false;
   call();
   if (locking) unlockRegion(stream, 0, length);
@@ -35,22 +35,22 @@ bool withFileLocked(DOSFILE* stream, Call call) {
 uint16_t lockedWrite(const void* source, uint16_t size, uint16_t count, DOSFILE* stream) {
   uint32_t offset = uint32_t(dosFtell(stream));
   uint32_t length = uint32_t(size) * count;
-  if (shareLoaded && length != 0 && !keepLock && !lockRegion(stream, offset, length)) return 0;
-  keepLock = 0;
+  if (sharedFiles.shareLoaded && length != 0 && !sharedFiles.keepLock && !lockRegion(stream, offset, length)) return 0;
+  sharedFiles.keepLock = 0;
   size_t written = dosFwrite(source, size, count, stream);
   // The data must be in the file before another node may read it, and a
   // write the disk refused (a full disk) must not be taken for done.
   if (dosFflush(stream) != 0) written = 0;
-  if (shareLoaded && length != 0) unlockRegion(stream, offset, length);
+  if (sharedFiles.shareLoaded && length != 0) unlockRegion(stream, offset, length);
   return uint16_t(written);
 }
 
 uint16_t lockedRead(void* destination, uint16_t size, uint16_t count, DOSFILE* stream) {
   uint32_t offset = uint32_t(dosFtell(stream));
   uint32_t length = uint32_t(size) * count;
-  if (shareLoaded && length != 0 && !lockRegion(stream, offset, length)) return 0;
+  if (sharedFiles.shareLoaded && length != 0 && !lockRegion(stream, offset, length)) return 0;
   size_t got = dosFread(destination, size, count, stream);
-  if (shareLoaded && length != 0 && !keepLock) unlockRegion(stream, offset, length);
+  if (sharedFiles.shareLoaded && length != 0 && !sharedFiles.keepLock) unlockRegion(stream, offset, length);
   return uint16_t(got);
 }
 

@@ -36,12 +36,12 @@ static_assert(offsetof(MHDRDATA, hdrMatch) == 315);
 
 class MCONF_DAT : public DATAFILE<MCONFDATA> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\MCONF.DAT"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\MCONF.DAT"); }
 };
 
 class NETWORK_DAT : public DATAFILE<NETWORKDATA> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\NETWORK.DAT"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\NETWORK.DAT"); }
 };
 
 class MNNNN_HDR : public DATAFILE<MHDRDATA> {
@@ -50,7 +50,7 @@ class MNNNN_HDR : public DATAFILE<MHDRDATA> {
   int open(uint16_t area) {
     char name[20];
     std::snprintf(name, sizeof name, "MWORK\\M%04u.HDR", unsigned(area));
-    return openIn(mainDir, name);
+    return openIn(sharedFiles.mainDir, name);
   }
 
   // Record numbers (from 1), or -1; each leaves the last record read in
@@ -72,5 +72,5 @@ DOSFILE* openMessageText(uint16_t area, const char* extension);
 
 class FAREA_DAT : public DATAFILE<FAREADATA> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\FAREA.DAT"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\FAREA.DAT"); }
 };

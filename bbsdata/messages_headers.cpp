@@ -59,9 +59,9 @@ DOSFILE* openMessageText(uint16_t area, const char* extension) {
   char name[81];
   char path[81];
   std::snprintf(name, sizeof name, "MWORK\\M%04u.%s", unsigned(area), extension);
-  joinPath(path, mainDir, name);
+  joinPath(path, sharedFiles.mainDir, name);
   DOSFILE* stream = *path ? openShared(path, "r+b", SH_DENYNO) : nullptr;
   if (!stream && *path && !pathExists(path)) stream = openShared(path, "w+b", SH_DENYNO);
-  if (!stream) dataFileError("Unable to open: %s", path);
+  if (!stream) sharedFiles.dataFileError("Unable to open: %s", path);
   return stream;
 }

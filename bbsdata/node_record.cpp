@@ -12,27 +12,28 @@ namespace {
 // it, so that the nodes numbered after it come after it. 0 when it failed, or
 // when every number up to 65535 is given out.
 uint16_t takeNodeNumber(uint16_t chosen) {
-  if (!sysdat1.open()) return 0;
-  sysdat1.checkCount(1);
-  keepLock = 1;
-  if (!sysdat1.read(1)) {
-    keepLock = 0;
-    sysdat1.close();
+  if (!dataFiles.sysdat1.open()) return 0;
+  dataFiles.sysdat1.checkCount(1);
+  sharedFiles.keepLock = 1;
+  if (!dataFiles.sysdat1.read(1)) {
+    sharedFiles.keepLock = 0;
+    dataFiles.sysdat1.close();
     return 0;
   }
   uint16_t number = chosen;
-  if (chosen == 0) number = sysdat1.data.nodeCount == 0xFFFF ? 0 : uint16_t(sysdat1.data.nodeCount + 1);
+  uint16_t nodeCount = dataFiles.sysdat1.data.nodeCount;
+  if (chosen == 0) number = nodeCount == 0xFFFF ? 0 : uint16_t(nodeCount + 1);
   if (number == 0) {
-    sysdat1.release(1);
-    sysdat1.close();
+    dataFiles.sysdat1.release(1);
+    dataFiles.sysdat1.close();
     return 0;
   }
-  if (number > sysdat1.data.nodeCount) sysdat1.data.nodeCount = number;
-  clearSysdat1Reserved(sysdat1.data);
+  if (number > dataFiles.sysdat1.data.nodeCount) dataFiles.sysdat1.data.nodeCount = number;
+  clearSysdat1Reserved(dataFiles.sysdat1.data);
   // The write also gives up the lock the read kept.
-  int written = sysdat1.write(1);
-  keepLock = 0;
-  sysdat1.close();
+  int written = dataFiles.sysdat1.write(1);
+  sharedFiles.keepLock = 0;
+  dataFiles.sysdat1.close();
   return written ? number : 0;
 }
 
@@ -46,11 +47,11 @@ bool takeNumber(DATAFILE<NODEDATA>& node) {
 
 }  // namespace
 
-int NODE_DAT::open() { return openIn(nodeDir, "NODE.DAT"); }
+int NODE_DAT::open() { return openIn(sharedFiles.nodeDir, "NODE.DAT"); }
 
 int NODE_DAT::createDefaults(uint16_t number) {
   char file[81];
-  if (pathExists(joinPath(file, nodeDir, "NODE.DAT"))) return 1;
+  if (pathExists(joinPath(file, sharedFiles.nodeDir, "NODE.DAT"))) return 1;
   std::memset(&data, 0, sizeof data);
   setText(data.modemInit, "ATS0=0Q0E0M0V1H0S2=43X1^M");
   setText(data.arqText, "ARQ");
@@ -72,8 +73,8 @@ int NODE_DAT::createDefaults(uint16_t number) {
   std::memset(data.reserved, 0, sizeof data.reserved);
   // A SYSDAT1.DAT that cannot hand out a number is reported before anything
   // is written here.
-  if (!sysdat1.open()) return -1;
-  sysdat1.checkCount(1);
-  sysdat1.close();
+  if (!dataFiles.sysdat1.open()) return -1;
+  dataFiles.sysdat1.checkCount(1);
+  dataFiles.sysdat1.close();
   return createHolding(file, takeNumber);
 }

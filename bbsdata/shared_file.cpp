@@ -10,13 +10,7 @@
 #include "pc/dos.h"
 #include "pc/runtime.h"
 
-char mainDir[81];
-char nodeDir[81];
-int16_t shareLoaded = 0;
-int16_t keepLock = 0;
-int16_t retryCount = 60;
-uint16_t retryWaitMs = 1000;
-DATAFILEERROR dataFileError = reportAndExit;
+SharedFileState sharedFiles;
 
 int reportAndExit(const char* format, ...) {
   auto message = std::make_unique<char[]>(1024);
@@ -35,13 +29,13 @@ void detectShare() {
   REGS regs{};
   regs.x.ax = 0x1000;
   int86(0x2F, &regs, &regs);
-  shareLoaded = regs.h.al == 0xFF ? 1 : 0;
+  sharedFiles.shareLoaded = regs.h.al == 0xFF ? 1 : 0;
 }
 
-char* joinPath(char* out, const char* dir, const char* name) {
+char* joinPath(char (&out)[81], const char* dir, const char* name) {
   size_t dirLength = std::strlen(dir);
   bool slash = dirLength == 0 || dir[dirLength - 1] != '\\';
-  if (dirLength + (slash ? 1 : 0) + std::strlen(name) > 80) {
+  if (dirLength + (slash ? 1 : 0) + std::strlen(name) > sizeof out - 1) {
     out[0] = 0;
     return out;
   }
@@ -62,11 +56,11 @@ int32_t fileLength(DOSFILE* stream) {
 }
 
 DOSFILE* openShared(const char* path, const char* mode, int share) {
-  for (int attempt = 0; attempt < retryCount; ++attempt) {
+  for (int attempt = 0; attempt < sharedFiles.retryCount; ++attempt) {
     if (DOSFILE* stream = dosFsopen(path, mode, share)) return stream;
     int error = dosLastError();
     if (error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND) return nullptr;
-    if (attempt + 1 < retryCount) delay(retryWaitMs);
+    if (attempt + 1 < sharedFiles.retryCount) delay(sharedFiles.retryWaitMs);
   }
   return nullptr;
 }

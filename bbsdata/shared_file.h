@@ -7,31 +7,35 @@
 
 #include "pc/dosfile.h"
 
-// Bases of every BBS path: the main directory holds SYSDAT1.DAT and MWORK,
-// the node directory SYSDAT2.DAT, NODE.DAT and NWORK.
-extern char mainDir[81];
-extern char nodeDir[81];
-
-extern int16_t shareLoaded;  // set by detectShare; no lock is taken while 0
-// Read-modify-write: while 1, lockedRead keeps its lock and lockedWrite takes
-// none; lockedWrite always clears it.
-extern int16_t keepLock;
-
-// Attempts of an open or a lock, and the pause after each refusal. The door
-// keeps 60 and one second; tests shorten them.
-extern int16_t retryCount;
-extern uint16_t retryWaitMs;
-
-// Every "Unable to open: %s" and "Possibly Corrupted Data File: %s" goes here.
-using DATAFILEERROR = int (*)(const char* format, ...);
-extern DATAFILEERROR dataFileError;
+// Every "Unable to open: %s" and "Possibly Corrupted Data File: %s" goes to
+// the hook.
+using DataFileErrorHook = int (*)(const char* format, ...);
 // The default hook: the message on the console (CON) as it is, exit code 1.
 [[noreturn]] int reportAndExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the BBS's files are and how the layer shares them with the other
+// nodes, one copy for the program.
+struct SharedFileState {
+  // Bases of every BBS path: the main directory holds SYSDAT1.DAT and MWORK,
+  // the node directory SYSDAT2.DAT, NODE.DAT and NWORK.
+  char mainDir[81] = "";
+  char nodeDir[81] = "";
+  int16_t shareLoaded = 0;  // set by detectShare; no lock is taken while 0
+  // Read-modify-write: while 1, lockedRead keeps its lock and lockedWrite
+  // takes none; lockedWrite always clears it.
+  int16_t keepLock = 0;
+  // Attempts of an open or a lock, and the pause after each refusal. The
+  // door keeps 60 and one second; tests shorten them.
+  int16_t retryCount = 60;
+  uint16_t retryWaitMs = 1000;
+  DataFileErrorHook dataFileError = reportAndExit;
+};
+extern SharedFileState sharedFiles;
 
 void detectShare();
 // dir, a backslash unless dir already ends in one, then name. A result that
 // would not fit in 80 characters leaves out empty: it names no file.
-char* joinPath(char* out, const char* dir, const char* name);
+char* joinPath(char (&out)[81], const char* dir, const char* name);
 int16_t pathExists(const char* path);
 int32_t fileLength(DOSFILE* stream);  // the position is kept
 // Up to retryCount attempts; a missing file or directory fails at once.

@@ -20,11 +20,11 @@ void clearSysdat1Reserved(SYSDAT1DATA& record) {
   std::memset(record.reserved, 0, sizeof record.reserved);
 }
 
-int SYSDAT1_DAT::open() { return openIn(mainDir, "SYSDAT1.DAT"); }
+int SYSDAT1_DAT::open() { return openIn(sharedFiles.mainDir, "SYSDAT1.DAT"); }
 
 int SYSDAT1_DAT::createDefaults() {
   char file[81];
-  if (pathExists(joinPath(file, mainDir, "SYSDAT1.DAT"))) return 1;
+  if (pathExists(joinPath(file, sharedFiles.mainDir, "SYSDAT1.DAT"))) return 1;
   std::memset(&data, 0, sizeof data);
   setText(data.sysBbsName, "Unnamed BBS");
   setText(data.sysSysopName, "Joe Sysop");
@@ -46,20 +46,20 @@ int SYSDAT1_DAT::createDefaults() {
   return createHolding(file);
 }
 
-int SYSDAT2_DAT::open() { return openIn(nodeDir, "SYSDAT2.DAT"); }
+int SYSDAT2_DAT::open() { return openIn(sharedFiles.nodeDir, "SYSDAT2.DAT"); }
 
 int SYSDAT2_DAT::createDefaults(const char* mainDirectory) {
   char file[81];
-  if (pathExists(joinPath(file, nodeDir, "SYSDAT2.DAT"))) return 1;
+  if (pathExists(joinPath(file, sharedFiles.nodeDir, "SYSDAT2.DAT"))) return 1;
   std::memset(&data, 0, sizeof data);
   if (mainDirectory) {
     if (std::strlen(mainDirectory) >= sizeof data.mainDirectory) return -1;
     std::strcpy(data.mainDirectory, mainDirectory);
   } else {
-    size_t length = std::strlen(nodeDir);
+    size_t length = std::strlen(sharedFiles.nodeDir);
     // The backslash is always added; a directory of 80 characters leaves no room.
     if (length + 1 >= sizeof data.mainDirectory) return -1;
-    std::memcpy(data.mainDirectory, nodeDir, length);
+    std::memcpy(data.mainDirectory, sharedFiles.nodeDir, length);
     data.mainDirectory[length] = '\\';
   }
   return createHolding(file);

@@ -44,7 +44,7 @@ static_assert(sizeof(USERSSUPFILES) == 1);
 
 class USERS_DAT : public DATAFILE<USERSDATA> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\USERS.DAT"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\USERS.DAT"); }
 };
 
 // An index is a hash table of 65521 slots, probed forward from a name's
@@ -86,8 +86,8 @@ class USERS_IDX : public DATAFILE<USERSINDEX> {
 
   // 0: USERS.IDX, 1: ALIAS.IDX; any other value leaves the object as it was.
   int open(int which) {
-    if (which == 0) return openIn(mainDir, "MWORK\\USERS.IDX");
-    if (which == 1) return openIn(mainDir, "MWORK\\ALIAS.IDX");
+    if (which == 0) return openIn(sharedFiles.mainDir, "MWORK\\USERS.IDX");
+    if (which == 1) return openIn(sharedFiles.mainDir, "MWORK\\ALIAS.IDX");
     return isOpen;
   }
 
@@ -109,10 +109,10 @@ bool adjustAllMessageCounts(uint16_t conference, int16_t change);
 
 class USERS_SPM : public DATAFILE<USERSSUPMESSAGES> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\USERS.SPM"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\USERS.SPM"); }
 };
 
 class USERS_SPF : public DATAFILE<USERSSUPFILES> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\USERS.SPF"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\USERS.SPF"); }
 };

@@ -192,7 +192,7 @@ int32_t USERS_IDX::renameIndexEntry(const char* oldName, const char* newName) {
 }
 
 int16_t findUserNumber(const char* name) {
-  for (USERS_IDX* index : {&usersIdx, &aliasIdx})
+  for (USERS_IDX* index : {&dataFiles.usersIdx, &dataFiles.aliasIdx})
     if (index->findIndexSlot(name)) return int16_t(index->data.indexUserNumber & 0xFFFF);
   return -1;
 }

@@ -41,7 +41,7 @@ constexpr int16_t kRingFailed = -2;
 
 class WHOSON_DAT : public DATAFILE<WHOSONDATA> {
  public:
-  int open() { return openIn(mainDir, "MWORK\\WHOSON.DAT"); }
+  int open() { return openIn(sharedFiles.mainDir, "MWORK\\WHOSON.DAT"); }
 
   // Record n is node n; a node without a record has an empty ring.
   int16_t ringHasData(uint16_t node);
@@ -58,7 +58,7 @@ class WHOSON_DAT : public DATAFILE<WHOSONDATA> {
 
 class DOORS_TMP : public DATAFILE<DOORSTMPDATA> {
  public:
-  int open() { return openIn(nodeDir, "NWORK\\DOORS.TMP"); }
+  int open() { return openIn(sharedFiles.nodeDir, "NWORK\\DOORS.TMP"); }
 };
 
 class EVENTS_DAT : public DATAFILE<EVENTSDATA> {
@@ -68,6 +68,6 @@ class EVENTS_DAT : public DATAFILE<EVENTSDATA> {
     char inNwork[81];
     if (std::strlen(name) > sizeof inNwork - 7) return refuse(name);
     std::snprintf(inNwork, sizeof inNwork, "NWORK\\%s", name);
-    return openIn(nodeDir, inNwork);
+    return openIn(sharedFiles.nodeDir, inNwork);
   }
 };

@@ -21,9 +21,9 @@ int16_t WHOSON_DAT::ringHasData(uint16_t node) {
 
 int16_t WHOSON_DAT::ringGet(uint16_t node) {
   if (!ringHasData(node)) return -1;
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (!read(node)) {
-    keepLock = 0;
+    sharedFiles.keepLock = 0;
     return -1;
   }
   // Another program may have taken the bytes since the test.
@@ -39,9 +39,9 @@ int16_t WHOSON_DAT::ringGet(uint16_t node) {
 
 int16_t WHOSON_DAT::put(uint16_t node, const uint8_t* bytes, size_t length) {
   if (node < 1 || node > count()) return 0;
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   if (!read(node)) {
-    keepLock = 0;
+    sharedFiles.keepLock = 0;
     return 0;
   }
   size_t room = (tail(data) - head(data) - 1u) & kRingMask;

@@ -3,6 +3,17 @@
 
 #include <cstdint>
 
+// What the port layer needs of the session; start-up fills it in before it
+// opens the port. The names are the session record's.
+struct ComSettings {
+  int16_t comPort = 0;    // 1-4; 0 is a local caller
+  int16_t irq = 0;        // the UART's interrupt line; 0 is the port's standard one
+  int16_t useFossil = 0;  // 1 when the FOSSIL driver carries the line
+  int32_t baudRate = 0;   // the caller's connect rate; 0 is a local caller
+};
+extern ComSettings comSettings;
+
+// 1 when a FOSSIL driver answers on interrupt 14h; also stored in useFossil.
 int16_t comDetectFossil();
 void comOpen(int16_t port);
 void comClose();

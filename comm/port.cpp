@@ -1,27 +1,56 @@
 // The port layer: every com operation picks the FOSSIL driver or the door's
 // own UART driver by useFossil, and answers for a local caller at speed 0.
 #include "comm/comm.h"
-#include "comm/fossil.h"
-#include "door/session.h"
 #include "pc/dos.h"
+#include "pc/runtime.h"
+
+ComSettings comSettings;
 
 namespace {
 
+// FOSSIL function 00h's codes, each with 8 data bits, no parity, 1 stop bit.
+struct SpeedCode {
+  int32_t speed;
+  uint8_t code;
+};
+const SpeedCode kSpeedCodes[] = {{300, 0x43},  {1200, 0x83},  {2400, 0xA3}, {4800, 0xC3},
+                                 {9600, 0xE3}, {19200, 0x03}, {38400, 0x23}};
+
+constexpr uint16_t kFossilSignature = 0x1954;
+
 int16_t portOpen = 0;
 
-bool local() { return session.baudRate == 0; }
+bool local() { return comSettings.baudRate == 0; }
+
+// One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1.
+// The driver answers in the same registers: no copy of them per byte.
+REGS fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
+  REGS r{};
+  r.h.ah = function;
+  r.h.al = al;
+  r.x.bx = bx;
+  r.x.dx = uint16_t(comSettings.comPort - 1);
+  int86(0x14, &r, &r);
+  return r;
+}
 
 }  // namespace
 
+int16_t fossilSpeedCode(int32_t speed) {
+  for (const SpeedCode& s : kSpeedCodes)
+    if (s.speed == speed) return s.code;
+  return -1;
+}
+
 int16_t comDetectFossil() {
   INTVECT handler = getvect(0x14);
-  session.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == 0x1954 ? 1 : 0;
-  return session.useFossil;
+  comSettings.useFossil = peek(handler.seg, uint16_t(handler.off + 6)) == kFossilSignature ? 1 : 0;
+  return comSettings.useFossil;
 }
 
 void comOpen(int16_t port) {
   if (portOpen || port < 1 || port > 4) return;
-  if (session.useFossil) {
+  if (comSettings.useFossil) {
     fossilCall(0x04, 0, 0);
     fossilCall(0x0F, 3);
   } else {
@@ -33,7 +62,7 @@ void comOpen(int16_t port) {
 void comClose() {
   if (!portOpen) return;
   portOpen = 0;
-  if (session.useFossil) fossilCall(0x05);
+  if (comSettings.useFossil) fossilCall(0x05);
   else uartClose();
 }
 
@@ -45,7 +74,7 @@ void comSetLine(int32_t speed, int16_t dataBits, int16_t parity, int16_t stopBit
 
 void comSetSpeed(int32_t speed) {
   if (speed == 0) return;
-  if (session.useFossil) {
+  if (comSettings.useFossil) {
     int16_t code = fossilSpeedCode(speed);
     if (code >= 0) fossilCall(0x00, uint8_t(code));
   } else {
@@ -55,12 +84,12 @@ void comSetSpeed(int32_t speed) {
 
 void comSetFormat(int16_t dataBits, int16_t parity, int16_t stopBits) {
   // The FOSSIL speed codes already carry 8 data bits, no parity, 1 stop bit.
-  if (!session.useFossil) uartSetFormat(dataBits, parity, stopBits);
+  if (!comSettings.useFossil) uartSetFormat(dataBits, parity, stopBits);
 }
 
 void comSendChar(uint8_t c) {
   if (local()) return;
-  if (session.useFossil) fossilCall(0x01, c);
+  if (comSettings.useFossil) fossilCall(0x01, c);
   else uartSendChar(c);
 }
 
@@ -70,19 +99,28 @@ void comSendString(const char* text) {
 
 int16_t comReadChar() {
   if (local()) return 0;
-  if (!session.useFossil) return uartReadChar();
-  uint16_t ax = fossilCall(0x02);
-  return (ax & 0x8000) ? 0 : int16_t(ax & 0xFF);
+  if (!comSettings.useFossil) return uartReadChar();
+  REGS r = fossilCall(0x02);
+  return (r.h.ah & 0x80) ? 0 : r.h.al;
 }
 
 int16_t comCharReady() {
   if (local()) return 0;
-  if (!session.useFossil) return uartCharReady();
-  return (fossilCall(0x03) & 0x0100) ? 1 : 0;
+  if (!comSettings.useFossil) return uartCharReady();
+  return (fossilCall(0x03).h.ah & 0x01) ? 1 : 0;
 }
 
 int16_t comCarrier() {
   if (local()) return 1;
-  if (!session.useFossil) return uartCarrier();
-  return (fossilCall(0x03) & 0x0080) ? 1 : 0;
+  if (!comSettings.useFossil) return uartCarrier();
+  return (fossilCall(0x03).h.al & 0x80) ? 1 : 0;
+}
+
+int16_t comWaitChar(int16_t seconds) {
+  uint32_t start = rtClockMs();
+  do {
+    if (!comCarrier()) rtExit(0);
+    if (comCharReady()) return comReadChar();
+  } while ((rtClockMs() - start) / 1000 < uint32_t(seconds));
+  return -1;
 }

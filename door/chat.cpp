@@ -1,10 +1,8 @@
-#include "door/chat.h"
+// F10: the split-screen chat for an ANSI caller in text mode, else the line chat.
+#include "door/sysop.h"
 
 #include "door/session.h"
-#include "door/sysop.h"
 #include "screen/screen.h"
-
-int16_t inChat = 0;
 
 void screenRowText(int16_t row, char (&text)[80]) {
   uint8_t cells[79 * 2];
@@ -14,10 +12,10 @@ void screenRowText(int16_t row, char (&text)[80]) {
 }
 
 void chatMode() {
-  inChat = 1;
-  SAVEDSCREEN saved;
-  if (session.displayMode == DISPLAY_ANSI) saveScreen(saved);
-  if (session.ansi && session.displayMode == DISPLAY_ANSI)
+  sysop.inChat = 1;
+  SavedScreen saved;
+  if (session.displayMode == kDisplayAnsi) saveScreen(saved);
+  if (session.ansi && session.displayMode == kDisplayAnsi)
     splitChat(saved);
   else
     lineChat(saved);

@@ -1,3 +1,5 @@
+// The door configuration file, then the local logon or the drop file that
+// its first line names.
 #include <cctype>
 #include <cstring>
 
@@ -5,20 +7,18 @@
 #include "door/dropfiles.h"
 #include "door/session.h"
 #include "door/startup.h"
-
-int doorArgc;
-char** doorArgv;
+#include "pc/runtime.h"
 
 namespace {
 
 DOSFILE* configFile = nullptr;
 
-struct BBSTYPE {
+struct BbsType {
   const char* keyword;
   void (*reader)();
 };
 
-const BBSTYPE bbsTypes[] = {
+const BbsType kBbsTypes[] = {
     {"GAP", readDoorSys},   {"PCB", readPcboard},      {"SF", readSfdoors},    {"RBBS", readDorinfo},
     {"WC", readCallinfo},   {"TRIBBS", readTribbsSys}, {"WWIV", readChainTxt}, {"DOOR32", readDoor32Sys},
 };
@@ -28,8 +28,8 @@ void upperCase(char* text) {
 }
 
 bool localArgument() {
-  if (doorArgc < 3) return false;
-  const char* a = doorArgv[2];
+  if (startup.argc < 3) return false;
+  const char* a = startup.argv[2];
   const char* local = "LOCAL";
   for (; *a && *local; ++a, ++local)
     if (std::toupper(static_cast<unsigned char>(*a)) != *local) return false;
@@ -50,11 +50,11 @@ void closeConfig() {
 }
 
 void readConfig() {
-  if (doorArgc < 2) startupFatal("ERROR: Config file name not specified on command line!");
-  upperCase(doorArgv[1]);
-  copyLine(currentFile, sizeof currentFile, doorArgv[1]);
-  configFile = dosFopen(doorArgv[1], "r");
-  if (!configFile) startupFatal("ERROR: Unable to open file: %s!", doorArgv[1]);
+  if (startup.argc < 2) startupFatal("ERROR: Config file name not specified on command line!");
+  upperCase(startup.argv[1]);
+  copyLine(startup.currentFile, sizeof startup.currentFile, startup.argv[1]);
+  configFile = dosFopen(startup.argv[1], "r");
+  if (!configFile) startupFatal("ERROR: Unable to open file: %s!", startup.argv[1]);
 
   char bbsType[256];
   char dropDir[256];
@@ -66,7 +66,8 @@ void readConfig() {
 
   const char* line = readLine(configFile);
   if (std::strcmp(line, "FOSSIL") == 0) {
-    if (!comDetectFossil()) startupFatal("ERROR: FOSSIL driver not present!");
+    session.useFossil = comDetectFossil();
+    if (!session.useFossil) startupFatal("ERROR: FOSSIL driver not present!");
   } else {
     int32_t irq = lineNumber(line);
     if (irq < 0 || irq > 15) startupFatal("ERROR: Invalid Nonstandard IRQ!");
@@ -75,11 +76,11 @@ void readConfig() {
 
   line = readLine(configFile);
   if (std::strcmp(line, "ANSI") == 0)
-    session.displayMode = DISPLAY_ANSI;
+    session.displayMode = kDisplayAnsi;
   else if (std::strcmp(line, "RIP") == 0)
-    session.displayMode = DISPLAY_RIP;
+    session.displayMode = kDisplayRip;
   else if (std::strcmp(line, "FULLRIP") == 0)
-    session.displayMode = DISPLAY_FULLRIP;
+    session.displayMode = kDisplayFullrip;
   closeConfig();
 
   if (localArgument()) {
@@ -95,11 +96,24 @@ void readConfig() {
   setField(session.dropPath, dropDir);
 
   upperCase(bbsType);
-  for (const BBSTYPE& type : bbsTypes) {
+  for (const BbsType& type : kBbsTypes) {
     if (std::strcmp(bbsType, type.keyword) == 0) {
       type.reader();
       return;
     }
   }
   startupFatal("Invalid BBS type %s!", bbsType);
+}
+
+void localLogon() {
+  conPuts("\xFE Local Logon\n");
+  do {
+    conPuts("\xFE Please enter your name: ");
+    if (!conGets(session.userName, sizeof session.userName)) {
+      // No keyboard will ever answer: asking again would never end.
+      conPutc('\n');
+      startupFatal("ERROR: No name entered for the local logon!");
+    }
+  } while (session.userName[0] == '\0');
+  setField(session.alias, session.userName);
 }

@@ -13,7 +13,8 @@ void outBell();
 void outLineStart(const char* text);
 int16_t currentFg();
 int16_t currentBg();
-char* attrToAnsi(uint8_t attribute, char* buffer);
+// The SGR sequence for a PC attribute; 14 characters at most.
+char* attrToAnsi(uint8_t attribute, char (&buffer)[16]);
 void emuString(const char* text);
 
 int16_t getKey();

@@ -7,8 +7,8 @@
 #include "screen/screen.h"
 
 void dosShell() {
-  bool textMode = session.displayMode == DISPLAY_ANSI;
-  SAVEDSCREEN saved;
+  bool textMode = session.displayMode == kDisplayAnsi;
+  SavedScreen saved;
   if (textMode) saveScreen(saved);
 
   setColor(14, 0);

@@ -35,10 +35,10 @@ char* trimField(char* text) {
 }
 
 void openDropFile(const char* name, const char* mode) {
-  std::snprintf(currentFile, sizeof currentFile, "%s%s", session.dropPath, name);
-  if (!fileExists(currentFile)) startupFatal("ERROR: %s not found!", currentFile);
-  dropFile = dosFopen(currentFile, mode);
-  if (!dropFile) startupFatal("ERROR opening file: %s!", currentFile);
+  std::snprintf(startup.currentFile, sizeof startup.currentFile, "%s%s", session.dropPath, name);
+  if (!fileExists(startup.currentFile)) startupFatal("ERROR: %s not found!", startup.currentFile);
+  dropFile = dosFopen(startup.currentFile, mode);
+  if (!dropFile) startupFatal("ERROR opening file: %s!", startup.currentFile);
   linesRead = 0;
 }
 

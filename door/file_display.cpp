@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int16_t linesPerPage = 22;
+constexpr int16_t kLinesPerPage = 22;
 
 // Waits for Enter or N; true for N.
 bool morePrompt() {
@@ -26,7 +26,7 @@ void showFileMore(const char* fileName) {
   bool nonStop = false;
   for (int c; (c = dosFgetc(file)) != EOF;) {
     outChar(int16_t(c));
-    if (c == '\n' && !nonStop && ++lines == linesPerPage) {
+    if (c == '\n' && !nonStop && ++lines == kLinesPerPage) {
       lines = 0;
       nonStop = morePrompt();
     }

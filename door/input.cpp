@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int32_t secondsPerDay = 86400;
-constexpr int32_t inactivityPeriod = 60;
-constexpr int16_t inactivityPeriods = 3;
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr int32_t kInactivityPeriod = 60;
+constexpr int16_t kInactivityPeriods = 3;
 
 int32_t secondsOfDay() {
   DOSTIME t;
@@ -32,7 +32,7 @@ bool inputWaiting() { return kbdHit() || session.emulator->keyReady() || (remote
 int16_t minutesOn() {
   int32_t now = secondsOfDay();
   int32_t start = int32_t(session.startHour) * 3600 + int32_t(session.startMinute) * 60 + session.startSecond;
-  if (now < start) now += secondsPerDay;
+  if (now < start) now += kSecondsPerDay;
   return int16_t((now - start) / 60);
 }
 
@@ -55,11 +55,11 @@ int16_t getKey() {
       endOnLostCarrier();
       emulator.idle();
       int32_t now = secondsOfDay();
-      if (now < mark) now += secondsPerDay;
-      if (now - mark > inactivityPeriod) {
+      if (now < mark) now += kSecondsPerDay;
+      if (now - mark > kInactivityPeriod) {
         drawStatusLine();
         mark = secondsOfDay();
-        if (++expired == inactivityPeriods) expire("\nKeyboard input time has expired!\n");
+        if (++expired == kInactivityPeriods) expire("\nKeyboard input time has expired!\n");
       }
       if (timeLeft() < 1) expire("\nSorry, your time has expired!\n");
       mtRelease();

@@ -1,5 +1,4 @@
 #include "comm/comm.h"
-#include "door/chat.h"
 #include "door/console.h"
 #include "door/session.h"
 #include "door/sysop.h"
@@ -27,7 +26,7 @@ bool commonKey(int16_t k) {
 
 // Resends the copy's characters up to the cell under the noted cursor, which
 // leaves both cursors where the chat began.
-void retypeScreen(const SAVEDSCREEN& saved) {
+void retypeScreen(const SavedScreen& saved) {
   clearScreen();
   for (int row = 1; row <= 23; ++row) {
     int lastColumn = row == 23 ? 78 : 80;
@@ -61,7 +60,7 @@ void lineChatWrap(int16_t key) {
   outChar(key);
 }
 
-void lineChat(const SAVEDSCREEN& saved) {
+void lineChat(const SavedScreen& saved) {
   outPrintf("\nChat mode entered..........\n");
   for (;;) {
     endOnLostCarrier();
@@ -73,8 +72,8 @@ void lineChat(const SAVEDSCREEN& saved) {
       if (!commonKey(k)) lineChatWrap(k);
     }
   }
-  inChat = 0;
+  sysop.inChat = 0;
   outPrintf("\nChat mode ended..........\n");
   delay(1000);
-  if (session.displayMode == DISPLAY_ANSI) retypeScreen(saved);
+  if (session.displayMode == kDisplayAnsi) retypeScreen(saved);
 }

@@ -48,7 +48,7 @@ int outPrintf(const char* format, ...) {
   return n;
 }
 
-char* attrToAnsi(uint8_t attribute, char* buffer) {
+char* attrToAnsi(uint8_t attribute, char (&buffer)[16]) {
   char* p = buffer;
   *p++ = '\x1b';
   *p++ = '[';

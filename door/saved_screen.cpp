@@ -4,7 +4,7 @@
 #include "door/session.h"
 #include "screen/screen.h"
 
-void saveScreen(SAVEDSCREEN& saved) {
+void saveScreen(SavedScreen& saved) {
   saved.column = cursorCol();
   saved.row = cursorRow();
   saved.fg = currentFg();
@@ -12,7 +12,7 @@ void saveScreen(SAVEDSCREEN& saved) {
   scrSave(1, 1, 25, 80, saved.cells);
 }
 
-void repaintScreen(const SAVEDSCREEN& saved) {
+void repaintScreen(const SavedScreen& saved) {
   uint8_t lastAttribute = 0;
   for (int row = 1; row <= 23; ++row) {
     // Stopping short on the last row keeps both screens from scrolling.
@@ -29,7 +29,7 @@ void repaintScreen(const SAVEDSCREEN& saved) {
   }
 }
 
-void returnToSaved(const SAVEDSCREEN& saved) {
+void returnToSaved(const SavedScreen& saved) {
   setColor(saved.fg, saved.bg);
   outPrintf(" \b");
   gotoXY(saved.column, saved.row);

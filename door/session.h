@@ -31,7 +31,7 @@ struct SESSIONDATA {
   std::unique_ptr<EMULATORCLASS> emulator;
 };
 
-enum : int16_t { DISPLAY_ANSI = 0, DISPLAY_RIP = 1, DISPLAY_FULLRIP = 2 };
+enum : int16_t { kDisplayAnsi = 0, kDisplayRip = 1, kDisplayFullrip = 2 };
 
 extern SESSIONDATA session;
 

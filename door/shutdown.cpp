@@ -7,7 +7,7 @@
 void shutdownDoor() {
   // A start-up that fails before the emulator exists has nothing to draw on.
   if (session.emulator) {
-    if (session.displayMode != DISPLAY_ANSI) outLineStart("!|*\r\n");
+    if (session.displayMode != kDisplayAnsi) outLineStart("!|*\r\n");
     clearScreen();
     setColor(7, 0);
     session.emulator->shutdown();

@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "comm/comm.h"
-#include "door/chat.h"
 #include "door/console.h"
 #include "door/session.h"
 #include "door/sysop.h"
@@ -10,14 +9,14 @@
 
 namespace {
 
-struct CHATSIDE {
+struct ChatSide {
   int16_t color;
   int16_t leaveRow;    // the first row past the half
   int16_t restartRow;  // where typing goes on after a scroll
   int16_t column, row;
 };
 
-enum : int16_t { SYSOP_COLOR = 15, CALLER_COLOR = 11 };
+enum : int16_t { kSysopColor = 15, kCallerColor = 11 };
 
 void drawChatFrame() {
   outChar(12);
@@ -34,7 +33,7 @@ void drawChatFrame() {
   setColor(15, 0);
 }
 
-void newLine(CHATSIDE& side) {
+void newLine(ChatSide& side) {
   side.column = 1;
   if (++side.row == side.leaveRow) {
     chatScrollWindow(side.color);
@@ -43,7 +42,7 @@ void newLine(CHATSIDE& side) {
   gotoXY(side.column, side.row);
 }
 
-void wrapWord(CHATSIDE& side, int16_t key) {
+void wrapWord(ChatSide& side, int16_t key) {
   char text[80];
   screenRowText(side.row, text);
   const char* carried = chatWrapWord(text, key);
@@ -56,7 +55,7 @@ void wrapWord(CHATSIDE& side, int16_t key) {
 }  // namespace
 
 void chatScrollWindow(int16_t color) {
-  int16_t firstRow = color == SYSOP_COLOR ? 1 : 12;
+  int16_t firstRow = color == kSysopColor ? 1 : 12;
   uint8_t kept[4 * 80 * 2];
   scrSave(int16_t(firstRow + 6), 1, int16_t(firstRow + 9), 80, kept);
   gotoXY(1, firstRow);
@@ -66,7 +65,7 @@ void chatScrollWindow(int16_t color) {
   for (int i = 0; i < 4 * 80; ++i) outChar(kept[i * 2]);
 }
 
-const char* chatWrapWord(const char* text, int16_t key) {
+const char* chatWrapWord(const char (&text)[80], int16_t key) {
   static char carried[82];
   carried[0] = '\0';
   if (key == ' ') return carried;
@@ -85,26 +84,26 @@ const char* chatWrapWord(const char* text, int16_t key) {
   return carried;
 }
 
-void splitChat(const SAVEDSCREEN& saved) {
-  CHATSIDE sysop{SYSOP_COLOR, 11, 5, 1, 1};
-  CHATSIDE caller{CALLER_COLOR, 22, 16, 1, 12};
-  const CHATSIDE* colorSide = nullptr;
+void splitChat(const SavedScreen& saved) {
+  ChatSide sysopSide{kSysopColor, 11, 5, 1, 1};
+  ChatSide callerSide{kCallerColor, 22, 16, 1, 12};
+  const ChatSide* colorSide = nullptr;
   drawChatFrame();
 
   for (;;) {
     // The loop waits here, not in getKey: a caller who hangs up is noticed
     // on every pass.
     endOnLostCarrier();
-    CHATSIDE* side;
+    ChatSide* side;
     int16_t k;
     if (kbdHit()) {
       k = getKey();
       if (k == 12 || k == 0) continue;
-      side = &sysop;
+      side = &sysopSide;
     } else if (remoteCaller() && comCharReady()) {
       k = getKey();
       if (k == 12) continue;
-      side = &caller;
+      side = &callerSide;
     } else {
       // Nothing from either side: let the machine run something else.
       mtRelease();
@@ -116,7 +115,7 @@ void splitChat(const SAVEDSCREEN& saved) {
       gotoXY(side->column, side->row);
       colorSide = side;
     }
-    if (k == 27 && side == &sysop) break;
+    if (k == 27 && side == &sysopSide) break;
     if (k == 13 || (k == ' ' && side->column == 79)) {
       newLine(*side);
     } else if (k == 8) {
@@ -132,7 +131,7 @@ void splitChat(const SAVEDSCREEN& saved) {
     }
   }
 
-  inChat = 0;
+  sysop.inChat = 0;
   setColor(saved.fg, saved.bg);
   clearScreen();
   repaintScreen(saved);

@@ -1,3 +1,6 @@
+// The session record and the start-up that fills it.
+#include <cstring>
+
 #include "comm/comm.h"
 #include "door/console.h"
 #include "door/session.h"
@@ -9,11 +12,14 @@
 #include "screen/multitasker.h"
 #include "screen/screen.h"
 
+SESSIONDATA session;
+StartupState startup;
+
 namespace {
 
 void createEmulator() {
   statusLineRedraw = drawStatusLine;
-  if (session.displayMode == DISPLAY_FULLRIP)
+  if (session.displayMode == kDisplayFullrip)
     session.emulator = std::make_unique<RIPEMULATORCLASS>();
   else
     session.emulator = std::make_unique<TDANSIEMULATORCLASS>();
@@ -21,6 +27,12 @@ void createEmulator() {
 }
 
 }  // namespace
+
+void setField(char (&field)[81], const char* text) {
+  size_t n = strnlen(text, sizeof field - 1);
+  std::memmove(field, text, n);
+  field[n] = '\0';
+}
 
 void cutFirstName() {
   setField(session.firstName, session.userName);
@@ -33,12 +45,13 @@ void cutFirstName() {
 }
 
 void startDoor(int argc, char** argv) {
-  doorArgc = argc;
-  doorArgv = argv;
+  startup.argc = argc;
+  startup.argv = argv;
   mtDetect();
   scrInit();
   readConfig();
   cutFirstName();
+  comSettings = {session.comPort, session.irq, session.useFossil, session.baudRate};
   comOpen(session.comPort);
   comSetLine(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   rtAtExit(shutdownDoor);
@@ -53,8 +66,8 @@ void startDoor(int argc, char** argv) {
   cursorMove(1, 1);
   drawStatusLine();
 
-  if (session.displayMode != DISPLAY_ANSI && remoteCaller() && !detectRip())
-    session.displayMode = DISPLAY_ANSI;
+  if (session.displayMode != kDisplayAnsi && remoteCaller() && !detectRip())
+    session.displayMode = kDisplayAnsi;
   createEmulator();
-  if (session.displayMode != DISPLAY_ANSI) comSendString("!|*\r\n");
+  if (session.displayMode != kDisplayAnsi) comSendString("!|*\r\n");
 }

@@ -5,12 +5,16 @@
 
 #include "pc/dosfile.h"
 
-// The command line as startDoor received it.
-extern int doorArgc;
-extern char** doorArgv;
-
-// The file being read; the fatal messages quote it.
-extern char currentFile[256];
+// What start-up keeps beside the session record, for itself and the
+// drop-file readers.
+struct StartupState {
+  // The command line as startDoor received it.
+  int argc = 0;
+  char** argv = nullptr;
+  // The file being read; the fatal messages quote it.
+  char currentFile[256] = "";
+};
+extern StartupState startup;
 
 void readConfig();
 // Closes the configuration file if readConfig left it open (it ends the

@@ -8,9 +8,6 @@
 
 namespace {
 
-int16_t statusPage = 0;
-
-
 void callerPage() {
   char text[40];
   int16_t minutes = minutesOn();
@@ -40,14 +37,12 @@ void helpPage() {
 
 }  // namespace
 
-void toggleStatusPage() { statusPage = !statusPage; }
-
 void drawStatusLine() {
   cursorOff();
   int16_t row = cursorRow();
   int16_t column = cursorCol();
   scrFill(24, 1, 25, 80, ' ', 0x70);
-  if (statusPage == 0)
+  if (sysop.statusPage == 0)
     callerPage();
   else
     helpPage();

@@ -1,3 +1,4 @@
+// The sysop's function keys, read before every other use of a local key.
 #include "door/console.h"
 #include "door/session.h"
 #include "door/sysop.h"
@@ -7,39 +8,41 @@
 namespace {
 
 enum : int16_t {
-  KEY_ALT_D = 288,
-  KEY_F6 = 320,
-  KEY_F7 = 321,
-  KEY_F9 = 323,
-  KEY_F10 = 324,
-  KEY_HOME = 327,
+  kKeyAltD = 288,
+  kKeyF6 = 320,
+  kKeyF7 = 321,
+  kKeyF9 = 323,
+  kKeyF10 = 324,
+  kKeyHome = 327,
 };
 
 }  // namespace
+
+SysopState sysop;
 
 // Only the local keyboard comes here: nothing from the caller's line can
 // reach the shell or the chat.
 int16_t sysopKey() {
   int16_t k = kbdGetKey();
   switch (k) {
-    case KEY_ALT_D:
+    case kKeyAltD:
       dosShell();
       return 0;
-    case KEY_F6:
+    case kKeyF6:
       session.timeLimit = int16_t(session.timeLimit - 5);
       drawStatusLine();
       return 0;
-    case KEY_F7:
+    case kKeyF7:
       session.timeLimit = int16_t(session.timeLimit + 5);
       drawStatusLine();
       return 0;
-    case KEY_F9:
+    case kKeyF9:
       rtExit(0);
-    case KEY_F10:
-      if (!inChat) chatMode();
+    case kKeyF10:
+      if (!sysop.inChat) chatMode();
       return 0;
-    case KEY_HOME:
-      toggleStatusPage();
+    case kKeyHome:
+      sysop.statusPage = !sysop.statusPage;
       drawStatusLine();
       return 0;
     default:

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   pc::boot();
-  dataFileError = reportDataError;
+  sharedFiles.dataFileError = reportDataError;
   int code = command->run(argc - i, argv + i);
   rtExit(code);
 }

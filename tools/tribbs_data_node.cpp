@@ -19,8 +19,8 @@ bool makeSubdirectory(const char* dir, const char* name) {
 // The existing file, or a failure naming it.
 bool nodeFileThere(const char* name) {
   char path[81];
-  if (pathExists(joinPath(path, nodeDir, name))) return true;
-  fail("no %s in %s", name, nodeDir);
+  if (pathExists(joinPath(path, sharedFiles.nodeDir, name))) return true;
+  fail("no %s in %s", name, sharedFiles.nodeDir);
   return false;
 }
 
@@ -29,17 +29,17 @@ const char* outcome(int result) { return result == 1 ? "kept" : "created"; }
 // A NODE.DAT that is there already is kept, so it must be the node asked for.
 bool keptNodeIs(uint16_t number) {
   char path[81];
-  if (!pathExists(joinPath(path, nodeDir, "NODE.DAT"))) return true;
-  nodeDat.open();
-  nodeDat.checkCount(1);
-  int read = nodeDat.read(1);
-  nodeDat.close();
-  if (read && nodeDat.data.nodeId == number) return true;
+  if (!pathExists(joinPath(path, sharedFiles.nodeDir, "NODE.DAT"))) return true;
+  dataFiles.nodeDat.open();
+  dataFiles.nodeDat.checkCount(1);
+  int read = dataFiles.nodeDat.read(1);
+  dataFiles.nodeDat.close();
+  if (read && dataFiles.nodeDat.data.nodeId == number) return true;
   if (!read)
     fail("cannot read %s", path);
   else
-        fail("%s is node %u, not %u; init keeps the files that are there", path, unsigned(nodeDat.data.nodeId),
-           unsigned(number));
+    fail("%s is node %u, not %u; init keeps the files that are there", path,
+         unsigned(dataFiles.nodeDat.data.nodeId), unsigned(number));
   return false;
 }
 
@@ -62,65 +62,66 @@ int initCommand(int argc, char** argv) {
   long number = 0;
   if (numberText && !argumentNumber(numberText, 1, 65535, number))
     return fail("a node number is 1 to 65535, not %s", numberText);
-  if (!takeDirectory(mainDir, dirs[0]) || !takeDirectory(nodeDir, dirs[1])) return 1;
+  if (!takeDirectory(sharedFiles.mainDir, dirs[0]) || !takeDirectory(sharedFiles.nodeDir, dirs[1])) return 1;
   if (numberText && !keptNodeIs(uint16_t(number))) return 1;
-  if (!makeSubdirectory(mainDir, "MWORK") || !makeSubdirectory(nodeDir, "NWORK"))
-    return fail("cannot make MWORK in %s or NWORK in %s", mainDir, nodeDir);
+  if (!makeSubdirectory(sharedFiles.mainDir, "MWORK") || !makeSubdirectory(sharedFiles.nodeDir, "NWORK"))
+    return fail("cannot make MWORK in %s or NWORK in %s", sharedFiles.mainDir, sharedFiles.nodeDir);
   detectShare();  // nodes set up at the same time must not share a number
 
   // Each file is created whole or not at all, so a failed init can simply be
   // run again.
-  int system = sysdat1.createDefaults();
-  if (system != 0 && system != 1) return fail("cannot create SYSDAT1.DAT in %s", mainDir);
+  int system = dataFiles.sysdat1.createDefaults();
+  if (system != 0 && system != 1) return fail("cannot create SYSDAT1.DAT in %s", sharedFiles.mainDir);
   // The default would name the node directory itself; this node's BBS is MAINDIR.
-  int node = sysdat2.createDefaults(mainDir);
-  if (node != 0 && node != 1) return fail("cannot create SYSDAT2.DAT in %s", nodeDir);
-  int record = nodeDat.createDefaults(uint16_t(number));
-  if (record != 0 && record != 1) return fail("cannot create NODE.DAT in %s", nodeDir);
+  int node = dataFiles.sysdat2.createDefaults(sharedFiles.mainDir);
+  if (node != 0 && node != 1) return fail("cannot create SYSDAT2.DAT in %s", sharedFiles.nodeDir);
+  int record = dataFiles.nodeDat.createDefaults(uint16_t(number));
+  if (record != 0 && record != 1) return fail("cannot create NODE.DAT in %s", sharedFiles.nodeDir);
 
-  std::printf("%s\\SYSDAT1.DAT %s\n", mainDir, outcome(system));
-  std::printf("%s\\SYSDAT2.DAT %s\n", nodeDir, outcome(node));
-  std::printf("%s\\NODE.DAT %s\n", nodeDir, outcome(record));
+  std::printf("%s\\SYSDAT1.DAT %s\n", sharedFiles.mainDir, outcome(system));
+  std::printf("%s\\SYSDAT2.DAT %s\n", sharedFiles.nodeDir, outcome(node));
+  std::printf("%s\\NODE.DAT %s\n", sharedFiles.nodeDir, outcome(record));
   return 0;
 }
 
 int showCommand(int argc, char** argv) {
   if (argc != 2) return usage(argv[0]);
-  if (!takeDirectory(nodeDir, argv[1]) || !nodeFileThere("SYSDAT2.DAT") || !nodeFileThere("NODE.DAT")) return 1;
-  sysdat2.open();
-  sysdat2.checkCount(1);
-  sysdat2.read(1);
-  sysdat2.close();
-  nodeDat.open();
-  nodeDat.checkCount(1);
-  nodeDat.read(1);
-  nodeDat.close();
-  std::printf("node: %u\n", unsigned(nodeDat.data.nodeId));
-  std::printf("page bell: %s\n", nodeFlag(nodeDat.data, pageBell) ? "on" : "off");
-  std::printf("main directory: %.80s\n", sysdat2.data.mainDirectory);
+  if (!takeDirectory(sharedFiles.nodeDir, argv[1]) || !nodeFileThere("SYSDAT2.DAT") || !nodeFileThere("NODE.DAT"))
+    return 1;
+  dataFiles.sysdat2.open();
+  dataFiles.sysdat2.checkCount(1);
+  dataFiles.sysdat2.read(1);
+  dataFiles.sysdat2.close();
+  dataFiles.nodeDat.open();
+  dataFiles.nodeDat.checkCount(1);
+  dataFiles.nodeDat.read(1);
+  dataFiles.nodeDat.close();
+  std::printf("node: %u\n", unsigned(dataFiles.nodeDat.data.nodeId));
+  std::printf("page bell: %s\n", nodeFlag(dataFiles.nodeDat.data, pageBell) ? "on" : "off");
+  std::printf("main directory: %.80s\n", dataFiles.sysdat2.data.mainDirectory);
   return 0;
 }
 
 int pageBellCommand(int argc, char** argv) {
   if (argc != 3 || (strcasecmp(argv[2], "on") != 0 && strcasecmp(argv[2], "off") != 0)) return usage(argv[0]);
   bool on = strcasecmp(argv[2], "on") == 0;
-  if (!takeDirectory(nodeDir, argv[1]) || !nodeFileThere("NODE.DAT")) return 1;
+  if (!takeDirectory(sharedFiles.nodeDir, argv[1]) || !nodeFileThere("NODE.DAT")) return 1;
   detectShare();
-  nodeDat.open();
-  nodeDat.checkCount(1);
+  dataFiles.nodeDat.open();
+  dataFiles.nodeDat.checkCount(1);
   // One locked read-modify-write, so a change made meanwhile by the BBS is kept.
-  keepLock = 1;
-  if (!nodeDat.read(1)) {
-    keepLock = 0;
-    nodeDat.close();
-    return fail("cannot read NODE.DAT in %s", nodeDir);
+  sharedFiles.keepLock = 1;
+  if (!dataFiles.nodeDat.read(1)) {
+    sharedFiles.keepLock = 0;
+    dataFiles.nodeDat.close();
+    return fail("cannot read NODE.DAT in %s", sharedFiles.nodeDir);
   }
-  setNodeFlag(nodeDat.data, pageBell, on);
-  clearBits(nodeDat.data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof nodeDat.data.nodeFlags));
-  std::memset(nodeDat.data.reserved, 0, sizeof nodeDat.data.reserved);
-  int written = nodeDat.write(1);
-  nodeDat.close();
-  if (!written) return fail("cannot write NODE.DAT in %s", nodeDir);
+  setNodeFlag(dataFiles.nodeDat.data, pageBell, on);
+  clearBits(dataFiles.nodeDat.data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof dataFiles.nodeDat.data.nodeFlags));
+  std::memset(dataFiles.nodeDat.data.reserved, 0, sizeof dataFiles.nodeDat.data.reserved);
+  int written = dataFiles.nodeDat.write(1);
+  dataFiles.nodeDat.close();
+  if (!written) return fail("cannot write NODE.DAT in %s", sharedFiles.nodeDir);
   std::printf("page bell: %s\n", on ? "on" : "off");
   return 0;
 }

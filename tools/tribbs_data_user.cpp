@@ -28,9 +28,9 @@ bool indexableName(const char* name) {
 bool openIndexes(bool withAliases) {
   if (!mworkFileThere("USERS.IDX")) return false;
   detectShare();
-  usersIdx.open(0);
+  dataFiles.usersIdx.open(0);
   char alias[81];
-  if (withAliases && pathExists(joinPath(alias, mainDir, "MWORK\\ALIAS.IDX"))) aliasIdx.open(1);
+  if (withAliases && pathExists(joinPath(alias, sharedFiles.mainDir, "MWORK\\ALIAS.IDX"))) dataFiles.aliasIdx.open(1);
   return true;
 }
 
@@ -53,13 +53,13 @@ enum class Added { yes, refused, stop };
 // One name into the open USERS.IDX: refused when it is there already; stop
 // when nothing more can go in.
 Added addOne(const char* name, long number) {
-  int32_t slot = usersIdx.addNewIndexEntry(name, uint16_t(number));
+  int32_t slot = dataFiles.usersIdx.addNewIndexEntry(name, uint16_t(number));
   if (slot == kIndexNamePresent) {
-    fail("%s is already in the index, as user %u", name, unsigned(usersIdx.data.indexUserNumber & 0xFFFF));
+    fail("%s is already in the index, as user %u", name, unsigned(dataFiles.usersIdx.data.indexUserNumber & 0xFFFF));
     return Added::refused;
   }
   if (slot == kIndexFailed || slot == 0) {
-    fail(slot ? "cannot update %s: nothing added" : "no free slot in %s", usersIdx.path);
+    fail(slot ? "cannot update %s: nothing added" : "no free slot in %s", dataFiles.usersIdx.path);
     return Added::stop;
   }
   std::printf("%s: user %ld in slot %d\n", name, number, int(slot));
@@ -108,9 +108,9 @@ int addUsersFrom(const char* listPath) {
 
 int renameUser(const char* oldName, const char* newName) {
   if (!indexableName(newName) || !openIndexes(false)) return 1;
-  if (usersIdx.findIndexSlot(newName)) return fail("%s is already in the index", newName);
-  int32_t slot = usersIdx.renameIndexEntry(oldName, newName);
-  if (slot == kIndexFailed) return fail("cannot update %s: %s not renamed", usersIdx.path, oldName);
+  if (dataFiles.usersIdx.findIndexSlot(newName)) return fail("%s is already in the index", newName);
+  int32_t slot = dataFiles.usersIdx.renameIndexEntry(oldName, newName);
+  if (slot == kIndexFailed) return fail("cannot update %s: %s not renamed", dataFiles.usersIdx.path, oldName);
   if (!slot) return fail("no user named %s", oldName);
   std::printf("%s: now %s, slot %d\n", oldName, newName, int(slot));
   return 0;
@@ -128,8 +128,8 @@ bool argumentNumber(const char* text, long low, long high, long& value) {
 bool mworkFileThere(const char* name) {
   char relative[81], path[81];
   std::snprintf(relative, sizeof relative, "MWORK\\%s", name);
-  if (*joinPath(path, mainDir, relative) && pathExists(path)) return true;
-  fail("no %s in %s", relative, mainDir);
+  if (*joinPath(path, sharedFiles.mainDir, relative) && pathExists(path)) return true;
+  fail("no %s in %s", relative, sharedFiles.mainDir);
   return false;
 }
 
@@ -137,7 +137,7 @@ int userCommand(int argc, char** argv) {
   auto is = [&](const char* form, int count) { return argc == count && std::strcmp(argv[1], form) == 0; };
   bool fromList = is("add", 4) && std::strncmp(argv[3], "--from=", 7) == 0;
   if (!is("find", 4) && !fromList && !is("add", 5) && !is("rename", 5)) return usage(argv[0]);
-  if (!takeDirectory(mainDir, argv[2])) return 1;
+  if (!takeDirectory(sharedFiles.mainDir, argv[2])) return 1;
   if (fromList) return addUsersFrom(argv[3] + 7);
   if (is("find", 4)) return findUser(argv[3]);
   return is("add", 5) ? addUser(argv[3], argv[4]) : renameUser(argv[3], argv[4]);

@@ -29,7 +29,7 @@ std::filesystem::path mwork() {
     sim::Machine m = sim::bootMachine();
     std::filesystem::path p = std::filesystem::path(m.cDrive) / "MWORK";
     std::filesystem::create_directories(p);
-    std::strcpy(mainDir, "C:\\");
+    std::strcpy(sharedFiles.mainDir, "C:\\");
     detectShare();
     return p;
   }();
@@ -112,16 +112,16 @@ const Index& indexOf(bool sequential, int names) {
 void lookUp(benchmark::State& state, bool sequential, bool found) {
   const Index& index = indexOf(sequential, int(state.range(0)));
   std::ofstream(mwork() / "USERS.IDX", std::ios::binary | std::ios::trunc) << index.bytes;
-  usersIdx.open(0);
+  dataFiles.usersIdx.open(0);
   const std::vector<std::string>& names = found ? index.found : index.missing;
   size_t next = 0;
   for (auto _ : state) {
-    int32_t slot = usersIdx.findIndexSlot(names[next].c_str());
+    int32_t slot = dataFiles.usersIdx.findIndexSlot(names[next].c_str());
     if ((slot != 0) != found) state.SkipWithError("a lookup gave the wrong answer");
     benchmark::DoNotOptimize(slot);
     next = (next + 1) % names.size();
   }
-  usersIdx.close();
+  dataFiles.usersIdx.close();
   state.SetItemsProcessed(state.iterations());
   state.counters["slots_walked"] = found ? index.foundWalk : index.missingWalk;
 }

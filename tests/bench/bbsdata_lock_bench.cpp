@@ -32,7 +32,7 @@ void setUp() {
   pc::setDrive('C', cDrive);
   pc::setClock(host::makeRealClock());
   pc::boot();
-  std::strcpy(nodeDir, "C:\\NODE1");
+  std::strcpy(sharedFiles.nodeDir, "C:\\NODE1");
   detectShare();
 }
 
@@ -51,9 +51,9 @@ std::vector<pid_t> startReaders(int count) {
   for (int i = 0; i < count; ++i) {
     pid_t pid = fork();
     if (pid == 0) {
-      nodeDat.close();
-      nodeDat.open();
-      for (;;) nodeDat.read(1);
+      dataFiles.nodeDat.close();
+      dataFiles.nodeDat.open();
+      for (;;) dataFiles.nodeDat.read(1);
     }
     readers.push_back(pid);
   }
@@ -63,18 +63,18 @@ std::vector<pid_t> startReaders(int count) {
 void BM_LockedRead(benchmark::State& state) {
   setUp();
   int others = int(state.range(0));
-  retryWaitMs = uint16_t(state.range(1));
+  sharedFiles.retryWaitMs = uint16_t(state.range(1));
   auto readers = startReaders(others);
-  nodeDat.open();
+  dataFiles.nodeDat.open();
   int64_t failed = 0;
   for (auto _ : state)
-    if (!nodeDat.read(1)) ++failed;
-  nodeDat.close();
+    if (!dataFiles.nodeDat.read(1)) ++failed;
+  dataFiles.nodeDat.close();
   for (pid_t pid : readers) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  retryWaitMs = 1000;
+  sharedFiles.retryWaitMs = 1000;
   state.SetItemsProcessed(state.iterations());
   state.counters["failed"] = double(failed);
 }

@@ -11,12 +11,9 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/bench/output_fixture.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -36,13 +33,13 @@ namespace {
 
 void boot() {
   bench::bootWithSocketCaller();
-  session.baudRate = 38400;
-  session.comPort = 1;
+  comSettings.baudRate = 38400;
+  comSettings.comPort = 1;
 }
 
 void sendThrough(benchmark::State& state, int16_t fossil) {
   boot();
-  session.useFossil = fossil;
+  comSettings.useFossil = fossil;
   comOpen(1);
   comSetLine(38400, 8, 0, 1);
   std::string file = bench::ansiScreen();

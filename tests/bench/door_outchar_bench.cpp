@@ -37,6 +37,8 @@ enum Path { local, fossil, uart };
 void open(Path path) {
   session.baudRate = path == local ? 0 : 38400;
   session.useFossil = path == fossil;
+  // As start-up hands the session's port to the port layer.
+  comSettings = {session.comPort, session.irq, session.useFossil, session.baudRate};
   if (path == local) return;
   comOpen(1);
   comSetLine(38400, 8, 0, 1);

@@ -11,7 +11,7 @@
 #include "tests/support/sim.h"
 
 // The scene exactly as the door sends it.
-#include "app/rip_scene.cpp"
+#include "app/ripscrip_main_screen.cpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ void feed(RIPEMULATORCLASS& emu, const std::string& bytes) {
 
 void BM_DoorScene(benchmark::State& state) {
   RIPEMULATORCLASS& emu = emulator();
-  std::string scene = ripScene;
+  std::string scene = kRipScene;
   for (auto _ : state) feed(emu, scene);
 }
 BENCHMARK(BM_DoorScene)->Unit(benchmark::kMicrosecond);
@@ -47,7 +47,7 @@ BENCHMARK(BM_DoorScene)->Unit(benchmark::kMicrosecond);
 // Only the scene's button styles and buttons, after a reset.
 void BM_DoorButtons(benchmark::State& state) {
   RIPEMULATORCLASS& emu = emulator();
-  std::string scene = ripScene, buttons;
+  std::string scene = kRipScene, buttons;
   for (size_t at = 0; (at = scene.find('|', at)) != std::string::npos; ++at) {
     size_t end = scene.find_first_of("|\r", at + 1);
     std::string cmd = scene.substr(at + 1, end - at - 1);

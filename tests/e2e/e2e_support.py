@@ -1,6 +1,7 @@
 """Shared pieces of the end-to-end tests: a door tree in a temporary
 directory, a door process with a socket-pair caller, real clients under a
 tmux of the test's own, and the check that nothing a test started outlives it."""
+import atexit
 import glob
 import os
 import shlex
@@ -99,6 +100,35 @@ def door_argv(root, args):
     return [REZADI, "--drive=C:" + os.path.join(root, "bbs")] + list(args)
 
 
+NOON = "@2026-12-22 12:00:00"
+_faketime_keeper = None
+
+
+def _faketime_shared(library):
+    """The names of one libfaketime semaphore and shared memory for every
+    faked process of this test run. Left to itself each faked process that
+    finds none makes its own and removes it as it exits, while the children
+    it started go on naming it: a child that starts then dies at once
+    (libfaketime exits 1 when it cannot open them). A keeper process holds
+    ours for the whole run; it is killed and they are removed at exit."""
+    global _faketime_keeper
+    if _faketime_keeper is None:
+        keeper = subprocess.Popen(["sleep", "infinity"], env=dict(os.environ, LD_PRELOAD=library, FAKETIME=NOON))
+        names = ("/faketime_sem_%d" % keeper.pid, "/faketime_shm_%d" % keeper.pid)
+        files = ("/dev/shm/sem.faketime_sem_%d" % keeper.pid, "/dev/shm/faketime_shm_%d" % keeper.pid)
+        wait_until(lambda: all(os.path.exists(f) for f in files), "libfaketime's shared memory", timeout=5)
+
+        def end():
+            keeper.kill()
+            keeper.wait()
+            for f in files:
+                if os.path.exists(f):
+                    os.unlink(f)
+        atexit.register(end)
+        _faketime_keeper = " ".join(names)
+    return _faketime_keeper
+
+
 def at_noon(env):
     """env with the door's clock started at noon (libfaketime preloaded, as
     the faketime command does, but without its extra parent process): inside
@@ -108,7 +138,8 @@ def at_noon(env):
     if not found:
         raise AssertionError("libfaketime is not installed (Debian package faketime)")
     env["LD_PRELOAD"] = found[0]
-    env["FAKETIME"] = "@2026-12-22 12:00:00"
+    env["FAKETIME"] = NOON
+    env["FAKETIME_SHARED"] = _faketime_shared(found[0])
     # A sanitizer build's runtime then no longer comes first.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     return env
@@ -169,16 +200,23 @@ class Tmux:
 
     def __init__(self, directory, env=None):
         self.socket = os.path.join(directory, "tmux.socket")
+        # Read by the server as it starts, so a pane whose program ends at
+        # once is kept too: a later set-option could find its session gone.
+        self.config = os.path.join(directory, "tmux.conf")
+        with open(self.config, "w") as f:
+            f.write("set-option -g remain-on-exit on\n")
         self.env = env
 
     def run(self, *args):
-        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True, capture_output=True,
-                              text=True, env=self.env).stdout
+        done = subprocess.run(["tmux", "-S", self.socket, "-f", self.config] + list(args),
+                              capture_output=True, text=True, env=self.env)
+        if done.returncode != 0:
+            raise AssertionError("tmux %s: exit %d: %s" % (" ".join(args), done.returncode, done.stderr.strip()))
+        return done.stdout
 
     def start(self, name, argv, cols=80, rows=25):
         self.run("new-session", "-d", "-s", name, "-x", str(cols), "-y", str(rows),
                  " ".join(shlex.quote(a) for a in argv))
-        self.run("set-option", "-t", name, "remain-on-exit", "on")
 
     def rows(self, name):
         """The visible rows of the session's pane, trailing blanks cut."""

@@ -10,11 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app_fuzz::writeDoorFile("REZADI.HRS", data, size);
   bool ended = app_fuzz::run(checkOfficeHours, 2, {"The Sysop Is ", "You have not entered the time properly",
                                                 "There is an "});
-  for (const char* time : {openTime, closeTime})
+  const PostedHours& posted = officeHours.posted;
+  for (const char* time : {posted.openTime, posted.closeTime})
     if (strnlen(time, 81) > 80) std::abort();
-  if (!ended && (std::strlen(openTime) != 5 || std::strlen(closeTime) != 5 || openHour < 1 || openHour > 23 ||
-                 closeHour < 1 || closeHour > 23 || openMinute < 0 || openMinute > 59 || closeMinute < 0 ||
-                 closeMinute > 59 || (available != 0 && available != 1) || outOfHours != 1 - available))
+  if (!ended && (std::strlen(posted.openTime) != 5 || std::strlen(posted.closeTime) != 5 || posted.openHour < 1 ||
+                 posted.openHour > 23 || posted.closeHour < 1 || posted.closeHour > 23 || posted.openMinute < 0 ||
+                 posted.openMinute > 59 || posted.closeMinute < 0 || posted.closeMinute > 59 ||
+                 (officeHours.available != 0 && officeHours.available != 1) ||
+                 officeHours.outOfHours != 1 - officeHours.available))
     std::abort();
   return 0;
 }

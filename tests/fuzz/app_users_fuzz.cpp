@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> screens;
   if (plain) screens.push_back("<--------- User Name(s) -------->");
   if (app_fuzz::run(loadCheckAndShow, 0, screens)) std::abort();
-  if (userCount < 0 || userCount > userSlots - 1 || namesRead < 0 || namesRead > userSlots) std::abort();
-  for (const auto& slot : userList)
+  const AuthorizedUsers& users = authorizedUsers;
+  if (users.userCount < 0 || users.userCount > kUserSlots - 1 || users.namesRead < 0 || users.namesRead > kUserSlots)
+    std::abort();
+  for (const auto& slot : users.userList)
     if (strnlen(slot, sizeof slot) > 80) std::abort();
   return 0;
 }

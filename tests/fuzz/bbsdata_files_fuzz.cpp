@@ -20,8 +20,8 @@ const sim::Machine& machine() {
   static sim::Machine m = [] {
     sim::Machine booted = sim::bootMachine();
     std::filesystem::create_directory(std::filesystem::path(booted.cDrive) / "NODE");
-    std::strcpy(nodeDir, "C:\\NODE");
-    dataFileError = ignoreReport;
+    std::strcpy(sharedFiles.nodeDir, "C:\\NODE");
+    sharedFiles.dataFileError = ignoreReport;
     detectShare();
     return booted;
   }();
@@ -59,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"NODE.DAT", "SYSDAT2.DAT", "TEXT.TXT"})
     std::ofstream(m.cDrive + "/NODE/" + name, std::ios::binary) << bytes;
 
-  nodeDat.open();
-  if (nodeDat.count() != int32_t(size / sizeof(NODEDATA))) std::abort();
-  if (nodeDat.read(1) != (size >= sizeof(NODEDATA) ? 1 : 0)) std::abort();
-  nodeDat.close();
-  sysdat2.open();
+  dataFiles.nodeDat.open();
+  if (dataFiles.nodeDat.count() != int32_t(size / sizeof(NODEDATA))) std::abort();
+  if (dataFiles.nodeDat.read(1) != (size >= sizeof(NODEDATA) ? 1 : 0)) std::abort();
+  dataFiles.nodeDat.close();
+  dataFiles.sysdat2.open();
+  SYSDAT2_DAT& sysdat2 = dataFiles.sysdat2;
   if (sysdat2.count() >= 1 && (!sysdat2.read(1) || std::memcmp(&sysdat2.data, data, sizeof sysdat2.data) != 0))
     std::abort();
-  sysdat2.close();
+  dataFiles.sysdat2.close();
 
   TEXTREADER* reader = openTextReader("C:\\NODE\\TEXT.TXT");
   if (!reader) std::abort();

@@ -38,7 +38,7 @@ inline const std::filesystem::path& tree() {
     std::filesystem::path p = std::filesystem::path(m.cDrive) / "TRIBBS";
     std::filesystem::create_directories(p / "MWORK");
     std::filesystem::create_directories(p / "NODE1" / "NWORK");
-    dataFileError = countReport;
+    sharedFiles.dataFileError = countReport;
     return p;
   }();
   return root;

@@ -37,17 +37,17 @@ void checkSearches(const std::vector<Header>& headers, int32_t n, uint32_t m) {
     return headers[size_t(r - 1)];
   };
 
-  int16_t r = msgHdr.findHeader(n);
+  int16_t r = dataFiles.msgHdr.findHeader(n);
   if (r != -1 && at(r).number != n) broken("findHeader returns a header of that number");
   if (r == -1 && ascending && first([&](const Header& h) { return h.number == n; }) != -1)
     broken("findHeader finds a number that is there");
 
-  r = msgHdr.findHeaderFrom(n);
+  r = dataFiles.msgHdr.findHeaderFrom(n);
   if (r != -1 && at(r).number < n) broken("findHeaderFrom returns a header at least that number");
   if (strictly && r != first([&](const Header& h) { return h.number >= n; }))
     broken("findHeaderFrom returns the first such header");
 
-  r = msgHdr.findHeaderFromFor(m, n);
+  r = dataFiles.msgHdr.findHeaderFromFor(m, n);
   if (r != -1 && (at(r).number < n || at(r).match != m)) broken("findHeaderFromFor returns a header that matches");
   if (strictly && r != first([&](const Header& h) { return h.number >= n && h.match == m; }))
     broken("findHeaderFromFor returns the first such header");
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   file += std::string(cut, 'c');
   bbsdata_fuzz::writeFile("MWORK/M0001.HDR", file);
-  std::strcpy(mainDir, "C:\\TRIBBS");
-  shareLoaded = cut & 1;
-  msgHdr.open(1);
+  std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
+  sharedFiles.shareLoaded = cut & 1;
+  dataFiles.msgHdr.open(1);
   uint32_t m = headers.empty() ? 0 : headers[cut % headers.size()].match;
   // Around the numbers of up to eight headers spread over the file, and the
   // ends of the range.
@@ -84,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (headers[i].number + d >= INT32_MIN && headers[i].number + d <= INT32_MAX)
         asked.push_back(int32_t(headers[i].number + d));
   for (int32_t n : asked) checkSearches(headers, n, m);
-  msgHdr.close();
+  dataFiles.msgHdr.close();
   return 0;
 }

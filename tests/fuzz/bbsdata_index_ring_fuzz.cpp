@@ -25,31 +25,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* record = index + indexSize;
   size_t recordSize = size - 1 - indexSize;
   bbsdata_fuzz::tree();
-  std::strcpy(mainDir, "C:\\TRIBBS");
+  std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
 
   write("USERS.IDX", index, indexSize);
-  usersIdx.open(0);
+  dataFiles.usersIdx.open(0);
   // Names that land on slots 1 and 2 (the start of a short file) and one
   // taken from the file itself.
   char stored[62] = {};
   std::memcpy(stored, index, std::min<size_t>(indexSize, 61));
   const char* names[] = {"", "\x01", stored};
   for (const char* name : names) {
-    usersIdx.findIndexSlot(name);
-    usersIdx.renameIndexEntry(name, "NEW NAME");
-    usersIdx.addIndexEntry(name, 7);
+    dataFiles.usersIdx.findIndexSlot(name);
+    dataFiles.usersIdx.renameIndexEntry(name, "NEW NAME");
+    dataFiles.usersIdx.addIndexEntry(name, 7);
   }
-  usersIdx.close();
+  dataFiles.usersIdx.close();
 
   std::string whoson(4096, '\0');
   std::memcpy(whoson.data(), record, std::min<size_t>(recordSize, 4096));
   write("WHOSON.DAT", reinterpret_cast<const uint8_t*>(whoson.data()), whoson.size());
-  whosonDat.open();
+  dataFiles.whosonDat.open();
   int taken = 0;
-  while (whosonDat.ringGet(1) != -1)
+  while (dataFiles.whosonDat.ringGet(1) != -1)
     if (++taken > 1023) __builtin_trap();  // a ring holds at most 1023 bytes
-  whosonDat.ringPutText(1, "hello");
-  whosonDat.ringPut(1, 0xFF);
-  whosonDat.close();
+  dataFiles.whosonDat.ringPutText(1, "hello");
+  dataFiles.whosonDat.ringPut(1, 0xFF);
+  dataFiles.whosonDat.close();
   return 0;
 }

@@ -38,15 +38,15 @@ void readLikeTheDoor(FILE_CLASS& file, const std::string& bytes) {
 // tribbs-data pagebell: one locked read-modify-write of record 1.
 void switchPageBell(const std::string& before) {
   if (before.size() < sizeof(NODEDATA)) return;
-  nodeDat.open();
-  keepLock = 1;
-  if (!nodeDat.read(1)) broken("a complete NODE.DAT reads");
-  bool on = !nodeFlag(nodeDat.data, pageBell);
-  setNodeFlag(nodeDat.data, pageBell, on);
-  clearBits(nodeDat.data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof nodeDat.data.nodeFlags));
-  std::memset(nodeDat.data.reserved, 0, sizeof nodeDat.data.reserved);
-  if (!nodeDat.write(1)) broken("the page bell is written");
-  nodeDat.close();
+  dataFiles.nodeDat.open();
+  sharedFiles.keepLock = 1;
+  if (!dataFiles.nodeDat.read(1)) broken("a complete NODE.DAT reads");
+  bool on = !nodeFlag(dataFiles.nodeDat.data, pageBell);
+  setNodeFlag(dataFiles.nodeDat.data, pageBell, on);
+  clearBits(dataFiles.nodeDat.data.nodeFlags, kNodeFlagsReservedFrom, int16_t(sizeof dataFiles.nodeDat.data.nodeFlags));
+  std::memset(dataFiles.nodeDat.data.reserved, 0, sizeof dataFiles.nodeDat.data.reserved);
+  if (!dataFiles.nodeDat.write(1)) broken("the page bell is written");
+  dataFiles.nodeDat.close();
   std::string after = readFile("NODE1/NODE.DAT");
   std::string expected = before;
   expected[179] = char(on ? expected[179] | 0x40 : expected[179] & ~0x40);
@@ -60,8 +60,8 @@ void createNode(const std::string& system, uint16_t chosen) {
   std::filesystem::path dir = bbsdata_fuzz::tree() / "NEW";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directory(dir);
-  std::strcpy(nodeDir, "C:\\TRIBBS\\NEW");
-  int result = nodeDat.createDefaults(chosen);
+  std::strcpy(sharedFiles.nodeDir, "C:\\TRIBBS\\NEW");
+  int result = dataFiles.nodeDat.createDefaults(chosen);
   std::string after = readFile("SYSDAT1.DAT");
   bool exists = std::filesystem::exists(dir / "NODE.DAT");
   if (!std::filesystem::is_empty(dir) && !exists) broken("nothing but NODE.DAT is left");
@@ -95,15 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bbsdata_fuzz::writeFile("SYSDAT1.DAT", system);
   bbsdata_fuzz::writeFile("NODE1/SYSDAT2.DAT", node2);
   bbsdata_fuzz::writeFile("NODE1/NODE.DAT", node);
-  std::strcpy(mainDir, "C:\\TRIBBS");
-  std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
-  shareLoaded = chosen & 1;  // with and without SHARE
+  std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
+  std::strcpy(sharedFiles.nodeDir, "C:\\TRIBBS\\NODE1");
+  sharedFiles.shareLoaded = chosen & 1;  // with and without SHARE
 
-  readLikeTheDoor(sysdat2, node2);
-  readLikeTheDoor(nodeDat, node);
-  readLikeTheDoor(sysdat1, system);
+  readLikeTheDoor(dataFiles.sysdat2, node2);
+  readLikeTheDoor(dataFiles.nodeDat, node);
+  readLikeTheDoor(dataFiles.sysdat1, system);
   switchPageBell(node);
   createNode(system, chosen & 0x8000 ? uint16_t(chosen & 0x7FFF) : 0);
-  if (keepLock) broken("no lock is left kept");
+  if (sharedFiles.keepLock) broken("no lock is left kept");
   return 0;
 }

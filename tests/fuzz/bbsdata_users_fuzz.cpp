@@ -156,7 +156,7 @@ void checkMessage(const std::string& sender, const std::string& addressee, uint1
     expectedUsers[at + 459] = char(expectedUsers[at + 459] & 0x03);
     std::fill(expectedUsers.begin() + long(at + 460), expectedUsers.begin() + long(at + 1024), '\0');
   }
-  int32_t r = v == -1 ? 0 : int32_t(uint32_t(uint16_t(uint16_t(v) - 1)) * confCount + conference);
+  int32_t r = v == -1 ? 0 : int32_t(uint32_t(uint16_t(uint16_t(v) - 1)) * dataFiles.confCount + conference);
   if (v != -1 && !record(spm, r, 13).empty()) {
     size_t at = size_t(r - 1) * 13;
     int16_t count = int16_t(uint8_t(spm[at + 8]) | uint8_t(spm[at + 9]) << 8);
@@ -181,30 +181,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          "MWORK/USERS.SPF", "MWORK/MCONF.DAT"};
   const size_t longest[] = {kIndexBytes + 7, kIndexBytes + 7, 8 * 1024 + 7, 400, 40, 4 * 1024 + 7};
   for (int i = 0; i < 6; ++i) in.shape(longest[i]).writeTo(bbsdata_fuzz::tree() / files[i]);
-  std::strcpy(mainDir, "C:\\TRIBBS");
-  shareLoaded = choices & 1;
+  std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
+  sharedFiles.shareLoaded = choices & 1;
   // What openBbsData opens and counts, each run afresh.
-  mconfDat.open();
-  confCount = uint16_t(mconfDat.count());
-  mconfDat.close();
-  usersDat.open();
-  usersSpm.open();
-  usersSpf.open();
-  usersIdx.open(0);
-  aliasIdx.open(1);
+  dataFiles.mconfDat.open();
+  dataFiles.confCount = uint16_t(dataFiles.mconfDat.count());
+  dataFiles.mconfDat.close();
+  dataFiles.usersDat.open();
+  dataFiles.usersSpm.open();
+  dataFiles.usersSpf.open();
+  dataFiles.usersIdx.open(0);
+  dataFiles.aliasIdx.open(1);
 
   std::vector<std::string> names = {"", renamed};
   for (const char* file : {files[0], files[1]}) {
     IndexFile index(file);
     for (int32_t slot : index.usedSlots()) names.push_back(index.name(slot));
   }
-  checkLookups(usersIdx, files[0], names);
-  checkLookups(aliasIdx, files[1], names);
+  checkLookups(dataFiles.usersIdx, files[0], names);
+  checkLookups(dataFiles.aliasIdx, files[1], names);
   const std::string& sender = names[(choices >> 1) % names.size()];
   const std::string& addressee = names[(choices >> 9) % names.size()];
-  checkMessage(sender, addressee, uint16_t(confCount ? 1 + (choices >> 17) % confCount : 1));
+  checkMessage(sender, addressee, uint16_t(dataFiles.confCount ? 1 + (choices >> 17) % dataFiles.confCount : 1));
   const std::string& victim = names[(choices >> 20) % names.size()];
-  checkChanges(choices & 2 ? aliasIdx : usersIdx, choices & 2 ? files[1] : files[0], victim, renamed);
-  if (keepLock) broken("no lock is left kept");
+  checkChanges(choices & 2 ? dataFiles.aliasIdx : dataFiles.usersIdx, choices & 2 ? files[1] : files[0], victim,
+               renamed);
+  if (sharedFiles.keepLock) broken("no lock is left kept");
   return 0;
 }

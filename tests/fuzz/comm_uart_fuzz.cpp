@@ -8,12 +8,9 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/devices.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -26,8 +23,8 @@ sim::Machine& machine() {
   static sim::Machine m = [] {
     sim::Machine booted = sim::bootMachine();
     pc::bootUart();
-    session.baudRate = 38400;
-    session.comPort = 1;
+    comSettings.baudRate = 38400;
+    comSettings.comPort = 1;
     comOpen(1);
     comSetLine(38400, 8, 0, 1);
     return booted;

@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session = SESSIONDATA{};
   char program[] = "REZADI.EXE", config[] = "c:\\fuzz\\door.cfg", local[] = "local";
   char* argv[] = {program, config, local, nullptr};
-  doorArgc = (data[0] & 1) ? 3 : 2;
-  doorArgv = argv;
+  startup.argc = (data[0] & 1) ? 3 : 2;
+  startup.argv = argv;
   pc::conTranscriptClear();
   m.console->closedTranscript.clear();
   m.console->frames.clear();

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "app/rip_scene.h"
+#include "app/app.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -211,9 +211,9 @@ TEST(Screens, RipCallerGetsTheResetAndTheSceneBeforeAnythingElse) {
   ASSERT_EQ(r.failure, "");
   const std::string query = "\x1b[!\b \b\b \b\b \b";
   ASSERT_EQ(r.callerBytes.rfind(query, 0), 0u);
-  std::string expected = query + "!|*\r\n" + onTheWire(ripScene) + "\a\x1b[2J";
+  std::string expected = query + "!|*\r\n" + onTheWire(kRipScene) + "\a\x1b[2J";
   EXPECT_EQ(r.callerBytes.substr(0, expected.size()), expected);
-  EXPECT_EQ(r.callerBytes.find(ripScene, expected.size()), std::string::npos) << "the scene goes once";
+  EXPECT_EQ(r.callerBytes.find(kRipScene, expected.size()), std::string::npos) << "the scene goes once";
   // The shutdown resets the RIP windows before it clears the screen.
   std::string reset = "!|*\r\n\r";
   EXPECT_EQ(r.callerBytes.rfind(reset) + reset.size(), r.callerBytes.rfind("\x1b[2J"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/page_bell.h"
 #include "bbsdata/bbs_data.h"
 #include "pc/dos.h"
 #include "pc/dosfile.h"
@@ -33,7 +34,7 @@ class PageBellSteps : public ::testing::Test {
     fs::copy(kExample, machine.cDrive + "/TRIBBS", fs::copy_options::recursive);
     fs::create_directories(machine.cDrive + "/DOOR");
     ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK);
-    configPath = "REZADI.CFG";
+    app.configPath = "REZADI.CFG";
   }
   static void config(const std::string& line8, const std::string& line9) {
     std::ofstream(machine.cDrive + "/DOOR/REZADI.CFG", std::ios::binary)
@@ -58,17 +59,17 @@ uint8_t videoAttr(int row, int column) { return peekb(0xB800, uint16_t(((row - 1
 TEST_F(PageBellSteps, TheCheckRunsInTheMainDirectoryAndComesBack) {
   config("C:\\TRIBBS  the main directory", "c:\\tribbs\\node1");
   readDataPaths();
-  EXPECT_STREQ(mainDir, "C:\\TRIBBS");
-  EXPECT_STREQ(nodeDir, "c:\\tribbs\\node1");
+  EXPECT_STREQ(sharedFiles.mainDir, "C:\\TRIBBS");
+  EXPECT_STREQ(sharedFiles.nodeDir, "c:\\tribbs\\node1");
   saveCurrentDir();
   enterMainDir();
   EXPECT_EQ(cwd(), "C:\\TRIBBS");
   checkPageBell();
-  EXPECT_EQ(pageBellOn, 0);
+  EXPECT_EQ(bellCheck.pageBellOn, 0);
   EXPECT_EQ(nodeIdShown(), 1);
-  EXPECT_STREQ(mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
-  EXPECT_EQ(shareLoaded, 1);
-  EXPECT_TRUE(usersDat.isOpen);
+  EXPECT_STREQ(sharedFiles.mainDir, "C:\\TRIBBS") << "as SYSDAT2.DAT names it";
+  EXPECT_EQ(sharedFiles.shareLoaded, 1);
+  EXPECT_TRUE(dataFiles.usersDat.isOpen);
   restoreDir();
   EXPECT_EQ(cwd(), "C:\\DOOR");
 }
@@ -89,7 +90,7 @@ TEST_F(PageBellSteps, NodeNumbersAboveThirtyTwoThousandStayPositive) {
 }
 
 TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocalConsoleOnly) {
-  configPath = "C:\\DOOR\\GONE.CFG";
+  app.configPath = "C:\\DOOR\\GONE.CFG";
   EXPECT_EXIT(
       {
         pc::setProcessExit([](int code) {
@@ -111,8 +112,8 @@ TEST_F(PageBellSteps, AConfigurationNotReadableTheSecondTimeIsReportedOnTheLocal
 TEST_F(PageBellSteps, AWordTooLongForADirectoryIsLeftOut) {
   config("C:\\" + std::string(78, 'T'), "");
   readDataPaths();
-  EXPECT_STREQ(mainDir, "");
-  EXPECT_STREQ(nodeDir, "");
+  EXPECT_STREQ(sharedFiles.mainDir, "");
+  EXPECT_STREQ(sharedFiles.nodeDir, "");
   enterMainDir();
   EXPECT_EQ(cwd(), "C:\\DOOR") << "an empty line 8 changes nothing";
 }

@@ -12,7 +12,9 @@ namespace {
 constexpr int kProcesses = 4;
 constexpr int kChangesEach = 500;
 
-bool openCounts() { return bbsdata_processes::shareDetected() && usersIdx.open(0) != 0 && usersSpm.open() != 0; }
+bool openCounts() {
+  return bbsdata_processes::shareDetected() && dataFiles.usersIdx.open(0) != 0 && dataFiles.usersSpm.open() != 0;
+}
 
 TEST(CountProcesses, NoChangeIsLost) {
   std::filesystem::path mwork = bbsdata_processes::bootOnRealClock() / "MWORK";
@@ -23,7 +25,7 @@ TEST(CountProcesses, NoChangeIsLost) {
   index[slot * sizeof(USERSINDEX) + 61] = 2;
   std::ofstream(mwork / "USERS.IDX", std::ios::binary) << index;
   std::ofstream(mwork / "USERS.SPM", std::ios::binary) << std::string(2 * sizeof(USERSSUPMESSAGES), '\0');
-  confCount = 1;
+  dataFiles.confCount = 1;
 
   bbsdata_processes::Children children;
   for (int i = 0; i < kProcesses; ++i)
@@ -34,8 +36,8 @@ TEST(CountProcesses, NoChangeIsLost) {
     }));
   EXPECT_TRUE(children.waitAll());
   ASSERT_TRUE(openCounts());
-  ASSERT_NE(usersSpm.read(2), 0);
-  EXPECT_EQ(int(usersSpm.data.messageCount), kProcesses * kChangesEach);
+  ASSERT_NE(dataFiles.usersSpm.read(2), 0);
+  EXPECT_EQ(int(dataFiles.usersSpm.data.messageCount), kProcesses * kChangesEach);
 }
 
 }  // namespace

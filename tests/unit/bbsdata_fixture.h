@@ -25,14 +25,17 @@ class BbsDataTest : public ::testing::Test {
     std::filesystem::create_directories(root / "MWORK");
     writeHost("SYSDAT1.DAT", std::string(4096, '\0'));
     writeHost("MWORK/MCONF.DAT", std::string(10 * 1024, '\0'));
-    std::strcpy(mainDir, "C:\\BBS");
-    std::strcpy(nodeDir, "C:\\BBS\\NODE1");
+    std::strcpy(sharedFiles.mainDir, "C:\\BBS");
+    std::strcpy(sharedFiles.nodeDir, "C:\\BBS\\NODE1");
     openBbsData();
   }
 
   // The guest's buffered writes go to the files first, so that none lands
   // in a file the test is about to replace or read.
-  static void flushGuest() { flushOpen(usersIdx, aliasIdx, usersDat, usersSpm, msgHdr, whosonDat); }
+  static void flushGuest() {
+    flushOpen(dataFiles.usersIdx, dataFiles.aliasIdx, dataFiles.usersDat, dataFiles.usersSpm, dataFiles.msgHdr,
+              dataFiles.whosonDat);
+  }
   template <typename... Files>
   static void flushOpen(Files&... files) {
     ((files.isOpen ? void(dosFflush(files.stream)) : void()), ...);

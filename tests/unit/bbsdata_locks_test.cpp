@@ -30,17 +30,17 @@ class LocksTest : public ::testing::Test {
     pc::setClock(host::makeRealClock());
     pc::boot();
     // A minute of one-second tries would make these tests slow, not better.
-    retryWaitMs = 20;
+    sharedFiles.retryWaitMs = 20;
   }
   void SetUp() override {
     fs::remove_all(cDrive + "/TRIBBS");
     fs::create_directories(cDrive + "/TRIBBS/NODE1");
-    std::strcpy(mainDir, "C:\\TRIBBS");
-    std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
-    retryCount = 60;
+    std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
+    std::strcpy(sharedFiles.nodeDir, "C:\\TRIBBS\\NODE1");
+    sharedFiles.retryCount = 60;
     detectShare();
-    ASSERT_EQ(shareLoaded, 1);
-    ASSERT_EQ(sysdat1.createDefaults(), 0);
+    ASSERT_EQ(sharedFiles.shareLoaded, 1);
+    ASSERT_EQ(dataFiles.sysdat1.createDefaults(), 0);
   }
 };
 
@@ -65,15 +65,15 @@ int finish(pid_t pid) {
 }
 
 uint16_t nodeCountNow() {
-  sysdat1.open();
-  sysdat1.read(1);
-  sysdat1.close();
-  return sysdat1.data.nodeCount;
+  dataFiles.sysdat1.open();
+  dataFiles.sysdat1.read(1);
+  dataFiles.sysdat1.close();
+  return dataFiles.sysdat1.data.nodeCount;
 }
 
 TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
   constexpr int kRounds = 200;
-  retryWaitMs = 1;
+  sharedFiles.retryWaitMs = 1;
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   auto bump = [&] {
@@ -81,13 +81,13 @@ TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
     char c;
     [[maybe_unused]] auto r = read(go[0], &c, 1);  // both start together
     for (int i = 0; i < kRounds; ++i) {
-      if (!sysdat1.open()) return 1;
-      keepLock = 1;
-      if (!sysdat1.read(1)) return 2;
-      ++sysdat1.data.nodeCount;
+      if (!dataFiles.sysdat1.open()) return 1;
+      sharedFiles.keepLock = 1;
+      if (!dataFiles.sysdat1.read(1)) return 2;
+      ++dataFiles.sysdat1.data.nodeCount;
       usleep(100);  // the other node reads meanwhile, unless the lock stops it
-      if (!sysdat1.write(1)) return 3;
-      sysdat1.close();
+      if (!dataFiles.sysdat1.write(1)) return 3;
+      dataFiles.sysdat1.close();
     }
     return 0;
   };
@@ -97,7 +97,7 @@ TEST_F(LocksTest, ReadModifyWritesNeverLoseAnUpdate) {
   EXPECT_EQ(finish(a), 0);
   EXPECT_EQ(finish(b), 0);
   EXPECT_EQ(nodeCountNow(), 2 * kRounds);
-  retryWaitMs = 20;
+  sharedFiles.retryWaitMs = 20;
 }
 
 TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
@@ -109,11 +109,11 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
     char c;
     while (read(toHolder[0], &c, 1) == 1) {
       if (c == 'L') {
-        sysdat1.open();
-        keepLock = 1;
-        sysdat1.read(1);  // keeps record 1 locked
+        dataFiles.sysdat1.open();
+        sharedFiles.keepLock = 1;
+        dataFiles.sysdat1.read(1);  // keeps record 1 locked
       } else {
-        sysdat1.close();
+        dataFiles.sysdat1.close();
       }
       [[maybe_unused]] auto n = write(fromHolder[1], "k", 1);
     }
@@ -127,14 +127,14 @@ TEST_F(LocksTest, ALockedReadWaitsForTheOtherNodeAndGivesUpAfterItsTries) {
     ASSERT_EQ(read(fromHolder[0], &c, 1), 1);
   };
   tell('L');
-  retryCount = 5;
+  sharedFiles.retryCount = 5;
   DOSFILE* f = openShared("C:\\TRIBBS\\SYSDAT1.DAT", "rb", SH_DENYNO);
   ASSERT_NE(f, nullptr);
   SYSDAT1DATA record;
   EXPECT_EQ(lockedRead(&record, sizeof record, 1, f), 0);
   EXPECT_EQ(dosFtell(f), 0) << "nothing was read";
 
-  retryCount = 200;  // four seconds of tries
+  sharedFiles.retryCount = 200;  // four seconds of tries
   pid_t releaser = spawn([&] {
     usleep(200 * 1000);
     char c = 'U';
@@ -174,14 +174,14 @@ TEST_F(LocksTest, ALookupWaitsForALockInsideItsBlock) {
   close(ready[1]);
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_TRUE(usersIdx.open(0));
-  retryCount = 1;
-  EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), 0) << "the block's lock is refused";
-  retryCount = 200;  // four seconds of tries
-  EXPECT_EQ(usersIdx.findIndexSlot(name.c_str()), home);
-  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
+  ASSERT_TRUE(dataFiles.usersIdx.open(0));
+  sharedFiles.retryCount = 1;
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(name.c_str()), 0) << "the block's lock is refused";
+  sharedFiles.retryCount = 200;  // four seconds of tries
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(name.c_str()), home);
+  EXPECT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), 7);
   EXPECT_EQ(finish(holder), 0);
-  usersIdx.close();
+  dataFiles.usersIdx.close();
   close(ready[0]);
 }
 
@@ -196,8 +196,8 @@ TEST_F(LocksTest, EightNodesSetUpAtOnceGetEightNumbers) {
       close(go[1]);
       char c;
       [[maybe_unused]] auto r = read(go[0], &c, 1);  // all start together
-      std::strcpy(nodeDir, dir.c_str());
-      return nodeDat.createDefaults() == 0 ? 0 : 1;
+      std::strcpy(sharedFiles.nodeDir, dir.c_str());
+      return dataFiles.nodeDat.createDefaults() == 0 ? 0 : 1;
     }));
   }
   close(go[0]);
@@ -205,12 +205,12 @@ TEST_F(LocksTest, EightNodesSetUpAtOnceGetEightNumbers) {
   for (pid_t pid : nodes) EXPECT_EQ(finish(pid), 0);
   std::set<uint16_t> numbers;
   for (int n = 1; n <= 8; ++n) {
-    std::strcpy(nodeDir, ("C:\\TRIBBS\\NEW" + std::to_string(n)).c_str());
-    ASSERT_TRUE(nodeDat.open());
-    nodeDat.checkCount(1);
-    nodeDat.read(1);
-    nodeDat.close();
-    numbers.insert(nodeDat.data.nodeId);
+    std::strcpy(sharedFiles.nodeDir, ("C:\\TRIBBS\\NEW" + std::to_string(n)).c_str());
+    ASSERT_TRUE(dataFiles.nodeDat.open());
+    dataFiles.nodeDat.checkCount(1);
+    dataFiles.nodeDat.read(1);
+    dataFiles.nodeDat.close();
+    numbers.insert(dataFiles.nodeDat.data.nodeId);
   }
   EXPECT_EQ(numbers, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(nodeCountNow(), 8);

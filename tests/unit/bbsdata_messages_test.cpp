@@ -31,54 +31,54 @@ class Headers : public BbsDataTest {
     char name[32];
     std::snprintf(name, sizeof name, "MWORK/M%04u.HDR", unsigned(area));
     writeHost(name, bytes);
-    ASSERT_NE(msgHdr.open(area), 0);
+    ASSERT_NE(dataFiles.msgHdr.open(area), 0);
   }
 };
 
 TEST_F(Headers, TenTwentyThirty) {
   areaOf({{10, 7}, {20, 8}, {30, 7}});
-  EXPECT_EQ(msgHdr.findHeader(20), 2);
-  EXPECT_EQ(int32_t(msgHdr.data.hdrNumber), 20);
-  EXPECT_EQ(msgHdr.findHeader(25), -1);
-  EXPECT_EQ(msgHdr.findHeader(10), 1);
-  EXPECT_EQ(msgHdr.findHeader(30), 3);
-  EXPECT_EQ(msgHdr.findHeaderFrom(15), 2);
-  EXPECT_EQ(msgHdr.findHeaderFrom(25), 3);
-  EXPECT_EQ(msgHdr.findHeaderFrom(5), 1);
-  EXPECT_EQ(msgHdr.findHeaderFrom(31), -1);
-  EXPECT_EQ(msgHdr.findHeaderFromFor(7, 15), 3);
-  EXPECT_EQ(msgHdr.findHeaderFromFor(8, 15), 2);
-  EXPECT_EQ(msgHdr.findHeaderFromFor(7, 5), 1);
-  EXPECT_EQ(msgHdr.findHeaderFromFor(9, 5), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(20), 2);
+  EXPECT_EQ(int32_t(dataFiles.msgHdr.data.hdrNumber), 20);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(25), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(10), 1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(30), 3);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(15), 2);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(25), 3);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(5), 1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(31), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFromFor(7, 15), 3);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFromFor(8, 15), 2);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFromFor(7, 5), 1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFromFor(9, 5), -1);
 }
 
 TEST_F(Headers, NumbersCompareSigned) {
   areaOf({{-5, 0}, {0, 0}, {int32_t(0x7FFFFFFF), 0}});
-  EXPECT_EQ(msgHdr.findHeader(-5), 1);
-  EXPECT_EQ(msgHdr.findHeaderFrom(-10), 1);
-  EXPECT_EQ(msgHdr.findHeaderFrom(1), 3);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(-5), 1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(-10), 1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(1), 3);
 }
 
 TEST_F(Headers, SearchMeetsOneOfEqualNumbers) {
   areaOf({{10, 0}, {20, 0}, {20, 0}, {20, 0}, {30, 0}});
-  EXPECT_EQ(msgHdr.findHeader(20), 3);  // the middle, not the lowest
-  EXPECT_EQ(msgHdr.findHeaderFrom(20), 3);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(20), 3);  // the middle, not the lowest
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(20), 3);
 }
 
 TEST_F(Headers, EmptyAndClosedFilesFindNothing) {
   areaOf({});
-  EXPECT_EQ(msgHdr.findHeader(1), -1);
-  EXPECT_EQ(msgHdr.findHeaderFrom(1), -1);
-  EXPECT_EQ(msgHdr.findHeaderFromFor(0, 1), -1);
-  msgHdr.close();
-  EXPECT_EQ(msgHdr.findHeaderFrom(1), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeader(1), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(1), -1);
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFromFor(0, 1), -1);
+  dataFiles.msgHdr.close();
+  EXPECT_EQ(dataFiles.msgHdr.findHeaderFrom(1), -1);
 }
 
 TEST_F(Headers, AreaNumberInFourOrMoreDigits) {
   areaOf({{1, 0}}, 7);
-  EXPECT_STREQ(msgHdr.path, "C:\\BBS\\MWORK\\M0007.HDR");
+  EXPECT_STREQ(dataFiles.msgHdr.path, "C:\\BBS\\MWORK\\M0007.HDR");
   areaOf({{1, 0}}, 12345);
-  EXPECT_STREQ(msgHdr.path, "C:\\BBS\\MWORK\\M12345.HDR");
+  EXPECT_STREQ(dataFiles.msgHdr.path, "C:\\BBS\\MWORK\\M12345.HDR");
 }
 
 TEST_F(Headers, MessageTextIsCreatedWhenMissingAndKeptOtherwise) {
@@ -109,13 +109,13 @@ __attribute__((format(printf, 1, 2))) int recordReport(const char* format, ...) 
 
 TEST_F(Headers, MessageTextInMissingDirectoryIsReported) {
   char saved[81];
-  std::strcpy(saved, mainDir);
-  std::strcpy(mainDir, "C:\\NOWHERE");
-  DATAFILEERROR hook = dataFileError;
-  dataFileError = recordReport;
+  std::strcpy(saved, sharedFiles.mainDir);
+  std::strcpy(sharedFiles.mainDir, "C:\\NOWHERE");
+  DataFileErrorHook hook = sharedFiles.dataFileError;
+  sharedFiles.dataFileError = recordReport;
   EXPECT_EQ(openMessageText(3, "txt"), nullptr);
-  dataFileError = hook;
-  std::strcpy(mainDir, saved);
+  sharedFiles.dataFileError = hook;
+  std::strcpy(sharedFiles.mainDir, saved);
   EXPECT_EQ(reported, "Unable to open: C:\\NOWHERE\\MWORK\\M0003.txt");
 }
 

@@ -25,8 +25,8 @@ inline std::filesystem::path bootOnRealClock() {
   pc::setClock(host::makeRealClock());
   pc::setDrive('C', dir.string());
   pc::boot();
-  std::strcpy(mainDir, "C:\\");
-  retryWaitMs = 1;
+  std::strcpy(sharedFiles.mainDir, "C:\\");
+  sharedFiles.retryWaitMs = 1;
   return dir;
 }
 
@@ -34,7 +34,7 @@ inline std::filesystem::path bootOnRealClock() {
 // open file, so a file opened before would make all processes one owner.
 inline bool shareDetected() {
   detectShare();
-  return shareLoaded == 1;
+  return sharedFiles.shareLoaded == 1;
 }
 
 // Children still running when a test gives up are stopped, not left behind.

@@ -22,8 +22,8 @@ class RecordsTest : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(machine.cDrive + "/TRIBBS");
     fs::create_directories(machine.cDrive + "/TRIBBS/NODE1");
-    std::strcpy(mainDir, "C:\\TRIBBS");
-    std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
+    std::strcpy(sharedFiles.mainDir, "C:\\TRIBBS");
+    std::strcpy(sharedFiles.nodeDir, "C:\\TRIBBS\\NODE1");
   }
   static std::string get(const std::string& name) {
     std::ifstream in(machine.cDrive + "/" + name, std::ios::binary);
@@ -44,7 +44,7 @@ void word(std::string& record, size_t offset, uint32_t value, int bytes = 2) {
 }
 
 TEST_F(RecordsTest, DefaultSystemRecordByteForByte) {
-  ASSERT_EQ(sysdat1.createDefaults(), 0);
+  ASSERT_EQ(dataFiles.sysdat1.createDefaults(), 0);
   std::string expected(4096, '\0');
   text(expected, 81, "Unnamed BBS");
   text(expected, 122, "Joe Sysop");
@@ -72,37 +72,37 @@ TEST_F(RecordsTest, NodeSystemRecordNamesTheNodeDirectoryWithABackslash) {
   } cases[] = {{"C:\\TRIBBS\\NODE1", "C:\\TRIBBS\\NODE1\\"}, {"C:\\TRIBBS\\NODE1\\", "C:\\TRIBBS\\NODE1\\\\"}};
   for (const Case& k : cases) {
     fs::remove(machine.cDrive + "/TRIBBS/NODE1/SYSDAT2.DAT");
-    std::strcpy(nodeDir, k.dir);
-    ASSERT_EQ(sysdat2.createDefaults(), 0);
+    std::strcpy(sharedFiles.nodeDir, k.dir);
+    ASSERT_EQ(dataFiles.sysdat2.createDefaults(), 0);
     std::string expected(256, '\0');
     text(expected, 0, k.named);
     EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), expected) << k.dir;
   }
   std::string longest = "C:\\" + std::string(77, 'N');
-  std::strcpy(nodeDir, longest.c_str());
-  EXPECT_EQ(sysdat2.createDefaults(), -1) << "no room for the backslash";
+  std::strcpy(sharedFiles.nodeDir, longest.c_str());
+  EXPECT_EQ(dataFiles.sysdat2.createDefaults(), -1) << "no room for the backslash";
 }
 
 TEST_F(RecordsTest, DefaultsNeverOverwriteAFile) {
   put("TRIBBS/SYSDAT1.DAT", "short");
   put("TRIBBS/NODE1/SYSDAT2.DAT", "");
   put("TRIBBS/NODE1/NODE.DAT", std::string(9000, 'n'));
-  EXPECT_EQ(sysdat1.createDefaults(), 1);
-  EXPECT_EQ(sysdat2.createDefaults(), 1);
-  EXPECT_EQ(nodeDat.createDefaults(), 1);
+  EXPECT_EQ(dataFiles.sysdat1.createDefaults(), 1);
+  EXPECT_EQ(dataFiles.sysdat2.createDefaults(), 1);
+  EXPECT_EQ(dataFiles.nodeDat.createDefaults(), 1);
   EXPECT_EQ(get("TRIBBS/SYSDAT1.DAT"), "short");
   EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), "");
   EXPECT_EQ(get("TRIBBS/NODE1/NODE.DAT"), std::string(9000, 'n'));
 }
 
 TEST_F(RecordsTest, ANewNodeTakesTheNextNumber) {
-  ASSERT_EQ(sysdat1.createDefaults(), 0);
+  ASSERT_EQ(dataFiles.sysdat1.createDefaults(), 0);
   std::string system = get("TRIBBS/SYSDAT1.DAT");
   word(system, 1427, 3);
   system[1463] = char(0xFF);  // reserved flag bits and tail, cleared by every writer
   system[4095] = 'r';
   put("TRIBBS/SYSDAT1.DAT", system);
-  ASSERT_EQ(nodeDat.createDefaults(), 0);
+  ASSERT_EQ(dataFiles.nodeDat.createDefaults(), 0);
   std::string node = get("TRIBBS/NODE1/NODE.DAT");
   std::string expected(4096, '\0');
   text(expected, 0, "ATS0=0Q0E0M0V1H0S2=43X1^M");
@@ -145,11 +145,11 @@ TEST_F(RecordsTest, AChosenNodeNumberRaisesTheCountBelowIt) {
   for (const Case& k : cases) {
     fs::remove_all(machine.cDrive + "/TRIBBS");
     fs::create_directories(machine.cDrive + "/TRIBBS/NODE1");
-    ASSERT_EQ(sysdat1.createDefaults(), 0);
+    ASSERT_EQ(dataFiles.sysdat1.createDefaults(), 0);
     std::string system = get("TRIBBS/SYSDAT1.DAT");
     word(system, 1427, k.countBefore);
     put("TRIBBS/SYSDAT1.DAT", system);
-    EXPECT_EQ(nodeDat.createDefaults(k.chosen), k.result) << k.countBefore << " " << k.chosen;
+    EXPECT_EQ(dataFiles.nodeDat.createDefaults(k.chosen), k.result) << k.countBefore << " " << k.chosen;
     std::string node = get("TRIBBS/NODE1/NODE.DAT");
     if (k.result == 0) {
       ASSERT_EQ(node.size(), 4096u);
@@ -171,14 +171,14 @@ TEST_F(RecordsTest, ADefaultFileIsCompleteOrNotThere) {
     int (*create)();
     size_t size;
   } cases[] = {
-      {"TRIBBS/SYSDAT1.DAT", [] { return sysdat1.createDefaults(); }, 4096},
-      {"TRIBBS/NODE1/SYSDAT2.DAT", [] { return sysdat2.createDefaults(); }, 256},
-      {"TRIBBS/NODE1/NODE.DAT", [] { return nodeDat.createDefaults(); }, 4096},
+      {"TRIBBS/SYSDAT1.DAT", [] { return dataFiles.sysdat1.createDefaults(); }, 4096},
+      {"TRIBBS/NODE1/SYSDAT2.DAT", [] { return dataFiles.sysdat2.createDefaults(); }, 256},
+      {"TRIBBS/NODE1/NODE.DAT", [] { return dataFiles.nodeDat.createDefaults(); }, 4096},
   };
   for (const Case& k : cases) {
     SetUp();
     if (std::string(k.file).find("NODE.DAT") != std::string::npos) {
-      ASSERT_EQ(sysdat1.createDefaults(), 0);
+      ASSERT_EQ(dataFiles.sysdat1.createDefaults(), 0);
     }
     std::string system = get("TRIBBS/SYSDAT1.DAT");
     {
@@ -198,7 +198,7 @@ TEST_F(RecordsTest, ADefaultFileIsCompleteOrNotThere) {
 
 TEST_F(RecordsTest, AnEarlierTemporaryFileIsReplaced) {
   put("TRIBBS/NODE1/SYSDAT2.$$$", std::string(1000, 't'));
-  ASSERT_EQ(sysdat2.createDefaults("C:\\TRIBBS"), 0);
+  ASSERT_EQ(dataFiles.sysdat2.createDefaults("C:\\TRIBBS"), 0);
   std::string expected(256, '\0');
   text(expected, 0, "C:\\TRIBBS");
   EXPECT_EQ(get("TRIBBS/NODE1/SYSDAT2.DAT"), expected);
@@ -207,11 +207,11 @@ TEST_F(RecordsTest, AnEarlierTemporaryFileIsReplaced) {
 
 TEST_F(RecordsTest, ANodeWithoutACompleteSystemRecordIsNotCreated) {
   put("TRIBBS/SYSDAT1.DAT", std::string(100, 's'));
-  std::strcpy(nodeDir, "C:\\TRIBBS\\NODE1");
+  std::strcpy(sharedFiles.nodeDir, "C:\\TRIBBS\\NODE1");
   EXPECT_EXIT(
       {
         sim::reportConOnExit(machine);
-        nodeDat.createDefaults();
+        dataFiles.nodeDat.createDefaults();
       },
       ::testing::ExitedWithCode(1), "^Possibly Corrupted Data File: C:\\\\TRIBBS\\\\SYSDAT1.DAT$");
   EXPECT_FALSE(fs::exists(machine.cDrive + "/TRIBBS/NODE1/NODE.DAT"));

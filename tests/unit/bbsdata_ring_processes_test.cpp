@@ -24,13 +24,13 @@ class RingProcesses : public ::testing::Test {
     std::ofstream(dir / "MWORK" / "WHOSON.DAT", std::ios::binary | std::ios::trunc)
         << std::string(kNode * 4096, '\0');
   }
-  static bool openRing() { return bbsdata_processes::shareDetected() && whosonDat.open() != 0; }
+  static bool openRing() { return bbsdata_processes::shareDetected() && dataFiles.whosonDat.open() != 0; }
   // Puts count bytes made by byteOf(k), waiting while the ring is full.
   template <typename ByteOf>
   static int putAll(int count, ByteOf byteOf) {
     if (!openRing()) return 2;
     for (int k = 0; k < count;) {
-      if (whosonDat.ringPut(kNode, byteOf(k)))
+      if (dataFiles.whosonDat.ringPut(kNode, byteOf(k)))
         ++k;
       else
         delay(1);
@@ -54,7 +54,7 @@ TEST_F(RingProcesses, EveryByteTakenOnceInEachWritersOrder) {
   std::array<int, kWriters> taken{};
   auto lastProgress = std::chrono::steady_clock::now();
   for (int total = 0; total < kWriters * kBytesEach;) {
-    int16_t b = whosonDat.ringGet(kNode);
+    int16_t b = dataFiles.whosonDat.ringGet(kNode);
     if (b < 0) {
       ASSERT_LT(std::chrono::steady_clock::now() - lastProgress, std::chrono::seconds(60)) << "stalled at " << total;
       delay(1);
@@ -68,8 +68,8 @@ TEST_F(RingProcesses, EveryByteTakenOnceInEachWritersOrder) {
     lastProgress = std::chrono::steady_clock::now();
   }
   EXPECT_TRUE(writers.waitAll());
-  EXPECT_EQ(whosonDat.ringGet(kNode), -1);
-  whosonDat.close();
+  EXPECT_EQ(dataFiles.whosonDat.ringGet(kNode), -1);
+  dataFiles.whosonDat.close();
 }
 
 // Three takers race for the bytes of two writers, so one often finds the
@@ -91,7 +91,7 @@ TEST_F(RingProcesses, RacingTakersTakeEachByteOnce) {
       if (!openRing()) return 2;
       // Until the writers are done and the ring is then found empty.
       for (bool last = false;;) {
-        int16_t b = whosonDat.ringGet(kNode);
+        int16_t b = dataFiles.whosonDat.ringGet(kNode);
         if (b >= 0) {
           uint8_t byte = uint8_t(b);
           if (write(pipes[t][1], &byte, 1) != 1) return 3;
@@ -125,8 +125,8 @@ TEST_F(RingProcesses, RacingTakersTakeEachByteOnce) {
       EXPECT_EQ(counts[size_t(byteOf(w, r))], expected) << "writer " << w << " value " << r;
     }
   ASSERT_TRUE(openRing());
-  EXPECT_EQ(whosonDat.ringGet(kNode), -1);
-  whosonDat.close();
+  EXPECT_EQ(dataFiles.whosonDat.ringGet(kNode), -1);
+  dataFiles.whosonDat.close();
 }
 
 }  // namespace

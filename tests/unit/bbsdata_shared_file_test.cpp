@@ -18,8 +18,8 @@ class SharedFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { machine = sim::bootMachine(); }
   void SetUp() override {
-    shareLoaded = 0;
-    keepLock = 0;
+    sharedFiles.shareLoaded = 0;
+    sharedFiles.keepLock = 0;
   }
   static void put(const std::string& name, const std::string& bytes) {
     sim::writeFile(machine.cDrive + "/" + name, bytes);
@@ -205,17 +205,17 @@ TEST_F(SharedFileTest, LineReaderKeepsTheLineFeedAndSplitsLongLines) {
 
 TEST_F(SharedFileTest, KeepLockIsClearedByEveryWrite) {
   DOSFILE* f = dosFopen("C:\\KEEP.DAT", "w+b");
-  keepLock = 1;
+  sharedFiles.keepLock = 1;
   EXPECT_EQ(lockedWrite("ab", 2, 1, f), 1);
-  EXPECT_EQ(keepLock, 0);
-  shareLoaded = 1;
-  keepLock = 1;
+  EXPECT_EQ(sharedFiles.keepLock, 0);
+  sharedFiles.shareLoaded = 1;
+  sharedFiles.keepLock = 1;
   dosFseek(f, 0, SEEK_SET);
   char two[2];
   EXPECT_EQ(lockedRead(two, 2, 1, f), 1);
   dosFseek(f, 0, SEEK_SET);
   EXPECT_EQ(lockedWrite("cd", 2, 1, f), 1);
-  EXPECT_EQ(keepLock, 0);
+  EXPECT_EQ(sharedFiles.keepLock, 0);
   // The read's lock was the one the write released.
   EXPECT_EQ(dosLock(dosFileno(f), 0, 2), DOS_OK);
   dosFclose(f);
@@ -225,7 +225,7 @@ TEST_F(SharedFileTest, KeepLockIsClearedByEveryWrite) {
 TEST_F(SharedFileTest, EmptyTransfersAndEmptyFilesTakeNoLock) {
   put("EMPTY.DAT", "");
   put("FULL.DAT", std::string("data\0more", 9));
-  shareLoaded = 1;
+  sharedFiles.shareLoaded = 1;
   pid_t holder = 0;
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -277,7 +277,7 @@ TEST_F(SharedFileTest, CopyFileKeepsTheSourcesDateAndTime) {
   uint16_t date = (uint16_t(1995 - 1980) << 9) | (3 << 5) | 9, time = (8 << 11) | (30 << 5);
   dosSetFTime(dosFileno(source), date, time);
   dosFclose(source);
-  shareLoaded = 1;
+  sharedFiles.shareLoaded = 1;
   copyFile("C:\\SOURCE.DAT", "C:\\COPY.DAT");
   EXPECT_EQ(get("COPY.DAT"), bytes);
   DOSFILE* copy = dosFopen("C:\\COPY.DAT", "rb");
@@ -293,7 +293,7 @@ TEST_F(SharedFileTest, CopyFileKeepsTheSourcesDateAndTime) {
 // A write the disk refuses is a failed write, with or without SHARE.
 TEST_F(SharedFileTest, AWriteTheDiskRefusesFails) {
   for (int16_t share : {0, 1}) {
-    shareLoaded = share;
+    sharedFiles.shareLoaded = share;
     DOSFILE* f = openShared("C:\\FULL.DAT", "w+b", SH_DENYNO);
     ASSERT_NE(f, nullptr);
     const std::string block(300, 'b');
@@ -311,7 +311,7 @@ TEST_F(SharedFileTest, AWriteTheDiskRefusesFails) {
     dosFclose(f);
     EXPECT_EQ(get("FULL.DAT"), block.substr(0, 250));
   }
-  shareLoaded = 0;
+  sharedFiles.shareLoaded = 0;
 }
 
 }  // namespace

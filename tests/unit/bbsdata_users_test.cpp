@@ -46,8 +46,8 @@ class Users : public BbsDataTest {
     std::string bytes(size_t(kIndexSlots) * kSlot, '\0');
     for (auto& [slot, entry] : entries) bytes.replace(size_t(slot - 1) * kSlot, kSlot, slotBytes(entry.first, entry.second));
     writeHost(std::string("MWORK/") + file, bytes);
-    usersIdx.open(0);
-    aliasIdx.open(1);
+    dataFiles.usersIdx.open(0);
+    dataFiles.aliasIdx.open(1);
   }
   std::string slotName(int32_t slot) {
     std::string bytes = readHost("MWORK/USERS.IDX").substr(size_t(slot - 1) * kSlot, 61);
@@ -73,41 +73,41 @@ TEST(UserNameHash, Values) {
 
 TEST_F(Users, FindMatchesLettersInAnyCase) {
   plantIndex({{userNameHash("JOE") + 1, {"Joe", 7}}});
-  EXPECT_EQ(usersIdx.findIndexSlot("jOE"), userNameHash("JOE") + 1);
-  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
-  EXPECT_EQ(usersIdx.findIndexSlot("Joe2"), 0);
-  EXPECT_EQ(usersIdx.findIndexSlot("Jo"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("jOE"), userNameHash("JOE") + 1);
+  EXPECT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), 7);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("Joe2"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("Jo"), 0);
 }
 
 TEST_F(Users, LookupStopsAtFreeSlot) {
   const auto& names = namesWithHome(500);
   // The second name lies two slots past its home, beyond a free slot.
   plantIndex({{500, {names[0], 1}}, {502, {names[1], 2}}});
-  EXPECT_EQ(usersIdx.findIndexSlot(names[0].c_str()), 500);
-  EXPECT_EQ(usersIdx.findIndexSlot(names[1].c_str()), 0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(names[0].c_str()), 500);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(names[1].c_str()), 0);
 }
 
 TEST_F(Users, AddProbesPastCollisionsAndWraps) {
   plantIndex({});
   const auto& last = namesWithHome(kIndexSlots);
-  EXPECT_EQ(usersIdx.addIndexEntry(last[0].c_str(), 3), kIndexSlots);
-  EXPECT_EQ(usersIdx.addIndexEntry(last[1].c_str(), 4), 1);
-  EXPECT_EQ(usersIdx.findIndexSlot(last[1].c_str()), 1);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry(last[0].c_str(), 3), kIndexSlots);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry(last[1].c_str(), 4), 1);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(last[1].c_str()), 1);
   EXPECT_EQ(slotName(1), last[1]);
   EXPECT_EQ(slotNumber(1), 4u);
   // Adding a name twice makes two entries.
-  EXPECT_EQ(usersIdx.addIndexEntry(last[0].c_str(), 9), 2);
-  EXPECT_EQ(usersIdx.findIndexSlot(last[0].c_str()), kIndexSlots);
-  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 3);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry(last[0].c_str(), 9), 2);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(last[0].c_str()), kIndexSlots);
+  EXPECT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), 3);
 }
 
 TEST_F(Users, AddToEmptyFileGrowsIt) {
   writeHost("MWORK/USERS.IDX", "");
-  usersIdx.open(0);
-  EXPECT_EQ(usersIdx.findIndexSlot("AB"), 0);
-  EXPECT_EQ(usersIdx.addIndexEntry("AB", 12), 16707);
+  dataFiles.usersIdx.open(0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("AB"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("AB", 12), 16707);
   EXPECT_EQ(readHost("MWORK/USERS.IDX").size(), 16707 * kSlot);
-  EXPECT_EQ(usersIdx.findIndexSlot("ab"), 16707);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("ab"), 16707);
   EXPECT_EQ(slotNumber(16707), 12u);
 }
 
@@ -116,14 +116,14 @@ TEST_F(Users, RenameMovesBackOnlyEntriesOfTheFreedHome) {
   const std::string other = namesWithHome(1003)[0];
   const std::string renamed = namesWithHome(2000)[0];
   plantIndex({{1000, {home[0], 1}}, {1001, {home[1], 2}}, {1002, {home[2], 3}}, {1003, {other, 4}}});
-  EXPECT_EQ(usersIdx.renameIndexEntry(home[0].c_str(), renamed.c_str()), 2000);
+  EXPECT_EQ(dataFiles.usersIdx.renameIndexEntry(home[0].c_str(), renamed.c_str()), 2000);
   EXPECT_EQ(slotName(1000), home[1]);
   EXPECT_EQ(slotName(1001), home[2]);
   EXPECT_EQ(slotName(1002), "");
   EXPECT_EQ(slotName(1003), other);
   EXPECT_EQ(slotNumber(2000), 1u);
-  for (auto& n : {home[1], home[2], other, renamed}) EXPECT_NE(usersIdx.findIndexSlot(n.c_str()), 0) << n;
-  EXPECT_EQ(usersIdx.findIndexSlot(home[0].c_str()), 0);
+  for (auto& n : {home[1], home[2], other, renamed}) EXPECT_NE(dataFiles.usersIdx.findIndexSlot(n.c_str()), 0) << n;
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(home[0].c_str()), 0);
 }
 
 TEST_F(Users, RenameNeighbourOfAnotherHomeStays) {
@@ -131,7 +131,7 @@ TEST_F(Users, RenameNeighbourOfAnotherHomeStays) {
   const std::string neighbour = namesWithHome(3001)[0];
   const std::string renamed = namesWithHome(4000)[0];
   plantIndex({{3000, {first, 8}}, {3001, {neighbour, 9}}});
-  EXPECT_EQ(usersIdx.renameIndexEntry(first.c_str(), renamed.c_str()), 4000);
+  EXPECT_EQ(dataFiles.usersIdx.renameIndexEntry(first.c_str(), renamed.c_str()), 4000);
   EXPECT_EQ(slotName(3000), "");
   EXPECT_EQ(slotName(3001), neighbour);
   EXPECT_EQ(slotNumber(4000), 8u);
@@ -202,7 +202,7 @@ class Removal : public Users {
 
 TEST_F(Removal, ClustersKeepEveryOtherNameFound) {
   for (const char* file : {"USERS.IDX", "ALIAS.IDX"}) {
-    USERS_IDX& index = std::string(file) == "USERS.IDX" ? usersIdx : aliasIdx;
+    USERS_IDX& index = std::string(file) == "USERS.IDX" ? dataFiles.usersIdx : dataFiles.aliasIdx;
     for (const RemovalCase& k : kRemovals) {
       SCOPED_TRACE(std::string(file) + ": " + k.what);
       std::vector<std::string> names = namesOf(k.before);
@@ -246,28 +246,28 @@ TEST_F(Removal, LongRunsReadInBlocks) {
     for (; planted < k.entries && slotOf(planted) <= k.fileSlots; ++planted)
       bytes.replace(size_t(slotOf(planted) - 1) * kSlot, kSlot, slotBytes(names[size_t(planted)], uint32_t(planted + 1)));
     writeHost("MWORK/USERS.IDX", bytes);
-    usersIdx.open(0);
+    dataFiles.usersIdx.open(0);
     for (int32_t i = 0; i < planted; ++i) {
-      ASSERT_EQ(usersIdx.findIndexSlot(names[size_t(i)].c_str()), slotOf(i)) << i;
-      ASSERT_EQ(int32_t(usersIdx.data.indexUserNumber), i + 1);
+      ASSERT_EQ(dataFiles.usersIdx.findIndexSlot(names[size_t(i)].c_str()), slotOf(i)) << i;
+      ASSERT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), i + 1);
     }
     const std::string& missing = names[size_t(k.entries)];
-    EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), 0);
-    EXPECT_EQ(usersIdx.data.indexName[0], 0) << "the free slot's record is left";
-    EXPECT_EQ(usersIdx.addNewIndexEntry(names[0].c_str(), 9), kIndexNamePresent);
-    EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 1);
-    EXPECT_EQ(usersIdx.addNewIndexEntry(missing.c_str(), 9), slotOf(planted));
-    EXPECT_EQ(usersIdx.findIndexSlot(missing.c_str()), slotOf(planted));
+    EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(missing.c_str()), 0);
+    EXPECT_EQ(dataFiles.usersIdx.data.indexName[0], 0) << "the free slot's record is left";
+    EXPECT_EQ(dataFiles.usersIdx.addNewIndexEntry(names[0].c_str(), 9), kIndexNamePresent);
+    EXPECT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), 1);
+    EXPECT_EQ(dataFiles.usersIdx.addNewIndexEntry(missing.c_str(), 9), slotOf(planted));
+    EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(missing.c_str()), slotOf(planted));
   }
 }
 
 TEST_F(Removal, TheIssuesRenameLeavesTheThirdUserFound) {
   writeHost("MWORK/USERS.IDX", "");
-  usersIdx.open(0);
-  EXPECT_EQ(usersIdx.addIndexEntry("AAP", 1), 17696);
-  EXPECT_EQ(usersIdx.addIndexEntry("BAA", 2), 17697);
-  EXPECT_EQ(usersIdx.addIndexEntry("AAQ", 3), 17698);
-  EXPECT_GT(usersIdx.renameIndexEntry("AAP", "ZZZ"), 0);
+  dataFiles.usersIdx.open(0);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("AAP", 1), 17696);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("BAA", 2), 17697);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("AAQ", 3), 17698);
+  EXPECT_GT(dataFiles.usersIdx.renameIndexEntry("AAP", "ZZZ"), 0);
   EXPECT_EQ(findUserNumber("AAQ"), 3);
   EXPECT_EQ(findUserNumber("BAA"), 2);
   EXPECT_EQ(findUserNumber("ZZZ"), 1);
@@ -277,8 +277,8 @@ TEST_F(Removal, TheIssuesRenameLeavesTheThirdUserFound) {
 TEST_F(Removal, RemovingAMissingNameChangesNothing) {
   plantIndex({{3000, {namesWithHome(3000)[0], 8}}, {3001, {namesWithHome(3000)[1], 9}}});
   std::string before = readHost("MWORK/USERS.IDX");
-  EXPECT_EQ(usersIdx.removeIndexEntry(namesWithHome(3000)[2].c_str()), 0);
-  EXPECT_EQ(usersIdx.removeIndexEntry("\xFF"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.removeIndexEntry(namesWithHome(3000)[2].c_str()), 0);
+  EXPECT_EQ(dataFiles.usersIdx.removeIndexEntry("\xFF"), 0);
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == before);
 }
 
@@ -289,11 +289,11 @@ TEST_F(Removal, AnySequenceOfChangesKeepsEveryNameFound) {
   std::vector<std::string> pool;
   for (int32_t home : {65515, 65517, 65518, 65520, 65521, 1, 2, 4, 7, 8})
     for (const std::string& name : manyNamesWithHome(home, 5)) pool.push_back(name);
-  for (USERS_IDX* index : {&usersIdx, &aliasIdx}) {
-    SCOPED_TRACE(index == &usersIdx ? "USERS.IDX" : "ALIAS.IDX");
+  for (USERS_IDX* index : {&dataFiles.usersIdx, &dataFiles.aliasIdx}) {
+    SCOPED_TRACE(index == &dataFiles.usersIdx ? "USERS.IDX" : "ALIAS.IDX");
     writeHost("MWORK/USERS.IDX", "");
     writeHost("MWORK/ALIAS.IDX", "");
-    index->open(index == &usersIdx ? 0 : 1);
+    index->open(index == &dataFiles.usersIdx ? 0 : 1);
     std::mt19937 random(20261224);
     std::map<std::string, uint16_t> present;
     uint16_t nextNumber = 1;
@@ -344,22 +344,22 @@ TEST_F(Removal, AnIndexWriteTheDiskRefusesChangesNoName) {
   std::string bytes(10 * kSlot, '\0');
   bytes.replace(9 * kSlot, kSlot, slotBytes(old, 7));
   writeHost("MWORK/USERS.IDX", bytes);
-  usersIdx.open(0);
+  dataFiles.usersIdx.open(0);
   {
     FileSizeLimit disk(bytes.size());
-    EXPECT_EQ(usersIdx.addIndexEntry("AB", 12), kIndexFailed) << "slot 16707 lies past the room left";
-    EXPECT_EQ(usersIdx.renameIndexEntry(old.c_str(), "AB"), kIndexFailed);
+    EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("AB", 12), kIndexFailed) << "slot 16707 lies past the room left";
+    EXPECT_EQ(dataFiles.usersIdx.renameIndexEntry(old.c_str(), "AB"), kIndexFailed);
   }
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == bytes);
-  EXPECT_EQ(usersIdx.findIndexSlot(old.c_str()), 10);
-  EXPECT_EQ(int32_t(usersIdx.data.indexUserNumber), 7);
-  EXPECT_EQ(usersIdx.findIndexSlot("AB"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(old.c_str()), 10);
+  EXPECT_EQ(int32_t(dataFiles.usersIdx.data.indexUserNumber), 7);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("AB"), 0);
 }
 
 TEST_F(Users, RenameOfMissingNameChangesNothing) {
   plantIndex({{3000, {namesWithHome(3000)[0], 8}}});
   std::string before = readHost("MWORK/USERS.IDX");
-  EXPECT_EQ(usersIdx.renameIndexEntry("NOBODY", "SOMEBODY"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.renameIndexEntry("NOBODY", "SOMEBODY"), 0);
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == before);
 }
 
@@ -369,21 +369,22 @@ TEST_F(Users, NamesThatCannotBeIndexedAreRefused) {
   std::string before = readHost("MWORK/USERS.IDX");
   const std::string tooLong(61, 'Q');
   for (const std::string& bad : {std::string("\xFF"), std::string("JO\xFF"), tooLong, std::string()}) {
-    EXPECT_EQ(usersIdx.findIndexSlot(bad.c_str()), 0);
-    EXPECT_EQ(usersIdx.addIndexEntry(bad.c_str(), 1), 0);
-    EXPECT_EQ(usersIdx.renameIndexEntry(name.c_str(), bad.c_str()), 0);
+    EXPECT_EQ(dataFiles.usersIdx.findIndexSlot(bad.c_str()), 0);
+    EXPECT_EQ(dataFiles.usersIdx.addIndexEntry(bad.c_str(), 1), 0);
+    EXPECT_EQ(dataFiles.usersIdx.renameIndexEntry(name.c_str(), bad.c_str()), 0);
   }
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == before);
-  EXPECT_EQ(usersIdx.addIndexEntry(std::string(60, 'Q').c_str(), 1), userNameHash(std::string(60, 'Q').c_str()) + 1);
+  const std::string longName(60, 'Q');
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry(longName.c_str(), 1), userNameHash(longName.c_str()) + 1);
 }
 
 TEST_F(Users, FullIndexEndsTheProbe) {
   std::string bytes;
   for (int32_t slot = 1; slot <= kIndexSlots; ++slot) bytes += slotBytes("TAKEN", uint32_t(slot));
   writeHost("MWORK/USERS.IDX", bytes);
-  usersIdx.open(0);
-  EXPECT_EQ(usersIdx.findIndexSlot("MISSING"), 0);
-  EXPECT_EQ(usersIdx.addIndexEntry("MISSING", 1), 0);
+  dataFiles.usersIdx.open(0);
+  EXPECT_EQ(dataFiles.usersIdx.findIndexSlot("MISSING"), 0);
+  EXPECT_EQ(dataFiles.usersIdx.addIndexEntry("MISSING", 1), 0);
   EXPECT_TRUE(readHost("MWORK/USERS.IDX") == bytes);
 }
 
@@ -410,8 +411,8 @@ class Counts : public Users {
     std::string spm(30 * 13, '\0');
     for (size_t r = 0; r < 30; ++r) spm[r * 13 + 12] = char(0xFF);  // every flag bit set
     writeHost("MWORK/USERS.SPM", spm);
-    usersDat.open();
-    usersSpm.open();
+    dataFiles.usersDat.open();
+    dataFiles.usersSpm.open();
   }
   int16_t count(int32_t record) {
     std::string b = readHost("MWORK/USERS.SPM").substr(size_t(record - 1) * 13 + 8, 2);
@@ -422,11 +423,11 @@ class Counts : public Users {
     spm[size_t(record - 1) * 13 + 8] = char(value & 0xFF);
     spm[size_t(record - 1) * 13 + 9] = char((value >> 8) & 0xFF);
     writeHost("MWORK/USERS.SPM", spm);
-    usersSpm.open();
+    dataFiles.usersSpm.open();
   }
 };
 
-TEST_F(Counts, ConferencesTenAndOpenedData) { EXPECT_EQ(confCount, 10); }
+TEST_F(Counts, ConferencesTenAndOpenedData) { EXPECT_EQ(dataFiles.confCount, 10); }
 
 TEST_F(Counts, RecordMessageRaisesSenderAndAddressee) {
   recordMessage("john", "Mary", 4);

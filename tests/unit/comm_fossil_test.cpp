@@ -5,14 +5,11 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -24,9 +21,9 @@ class FossilTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    session = SESSIONDATA{};
-    session.baudRate = 19200;
-    session.comPort = 1;
+    comSettings = ComSettings{};
+    comSettings.baudRate = 19200;
+    comSettings.comPort = 1;
     ASSERT_EQ(comDetectFossil(), 1);
     line().received.clear();
   }
@@ -42,9 +39,9 @@ class FossilTest : public ::testing::Test {
 sim::Machine FossilTest::machine;
 
 TEST_F(FossilTest, DetectionFindsTheSignatureAndSetsUseFossil) {
-  session.useFossil = 0;
+  comSettings.useFossil = 0;
   EXPECT_EQ(comDetectFossil(), 1);
-  EXPECT_EQ(session.useFossil, 1);
+  EXPECT_EQ(comSettings.useFossil, 1);
   INTVECT v = getvect(0x14);
   EXPECT_EQ(peek(v.seg, uint16_t(v.off + 6)), 0x1954);
 }
@@ -129,7 +126,7 @@ TEST_F(FossilTest, WaitCharGivesUpAfterTheTime) {
 
 TEST_F(FossilTest, PortZeroOrFiveOpensNothing) {
   for (int16_t port : {0, 5}) {
-    session.comPort = port;
+    comSettings.comPort = port;
     line().speed = 0;
     line().dtr = false;
     comOpen(port);
@@ -141,8 +138,8 @@ TEST_F(FossilTest, PortZeroOrFiveOpensNothing) {
 
 TEST_F(FossilTest, LocalCallerAtSpeedZero) {
   for (int16_t fossil : {0, 1}) {
-    session.useFossil = fossil;
-    session.baudRate = 0;
+    comSettings.useFossil = fossil;
+    comSettings.baudRate = 0;
     EXPECT_EQ(comCarrier(), 1);
     EXPECT_EQ(comCharReady(), 0);
     EXPECT_EQ(comReadChar(), 0);

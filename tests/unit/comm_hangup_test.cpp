@@ -10,13 +10,10 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "host/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -50,10 +47,10 @@ class HangUpTest : public ::testing::Test {
 int HangUpTest::caller[2] = {-1, -1};
 
 TEST_F(HangUpTest, FossilBufferFull) {
-  session = SESSIONDATA{};
-  session.baudRate = 38400;
-  session.comPort = 1;
-  session.useFossil = 1;
+  comSettings = ComSettings{};
+  comSettings.baudRate = 38400;
+  comSettings.comPort = 1;
+  comSettings.useFossil = 1;
   comOpen(1);
   settle();
   ASSERT_TRUE(comCarrier());

@@ -4,12 +4,9 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/devices.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -23,14 +20,14 @@ class RipProbeTest : public ::testing::Test {
     pc::bootUart();
   }
   void SetUp() override {
-    session = SESSIONDATA{};
-    session.comPort = 1;
+    comSettings = ComSettings{};
+    comSettings.comPort = 1;
     line().received.clear();
   }
   void TearDown() override { comClose(); }
 
   static void openAt(int32_t baud) {
-    session.baudRate = baud;
+    comSettings.baudRate = baud;
     comOpen(1);
     comSetLine(baud, 8, 0, 1);
   }

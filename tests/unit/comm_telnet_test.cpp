@@ -12,14 +12,11 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "host/host.h"
 #include "host/telnet.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -66,10 +63,10 @@ class TelnetPortTest : public ::testing::TestWithParam<int16_t> {
   }
 
   void SetUp() override {
-    session = SESSIONDATA{};
-    session.baudRate = 38400;
-    session.comPort = 2;
-    session.useFossil = GetParam();
+    comSettings = ComSettings{};
+    comSettings.baudRate = 38400;
+    comSettings.comPort = 2;
+    comSettings.useFossil = GetParam();
     comOpen(2);
     comSetLine(38400, 8, 0, 1);
   }

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -28,9 +25,9 @@ class UartDriverTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    session = SESSIONDATA{};
-    session.baudRate = 38400;
-    session.useFossil = 0;
+    comSettings = ComSettings{};
+    comSettings.baudRate = 38400;
+    comSettings.useFossil = 0;
   }
 
   void TearDown() override { comClose(); }
@@ -47,8 +44,8 @@ class UartDriverTest : public ::testing::Test {
   }
 
   static void open(int16_t port, int16_t irq) {
-    session.comPort = port;
-    session.irq = irq;
+    comSettings.comPort = port;
+    comSettings.irq = irq;
     comOpen(port);
     comSetLine(38400, 8, 0, 1);
   }

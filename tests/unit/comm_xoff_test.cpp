@@ -10,13 +10,10 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "door/session.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
 #include "tests/support/sim.h"
-
-SESSIONDATA session;
 
 namespace {
 
@@ -48,10 +45,10 @@ class XoffTest : public ::testing::TestWithParam<int16_t> {
   }
 
   void SetUp() override {
-    session = SESSIONDATA{};
-    session.baudRate = 38400;
-    session.comPort = 1;
-    session.useFossil = GetParam();
+    comSettings = ComSettings{};
+    comSettings.baudRate = 38400;
+    comSettings.comPort = 1;
+    comSettings.useFossil = GetParam();
     comOpen(1);
     comSetLine(38400, 8, 0, 1);
     line().received.clear();

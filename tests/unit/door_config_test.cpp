@@ -25,8 +25,8 @@ class ConfigTest : public ::testing::Test {
     args = {"REZADI.EXE", "c:\\door.cfg", local};
     argv.clear();
     for (std::string& a : args) argv.push_back(a.data());
-    doorArgc = int(argv.size());
-    doorArgv = argv.data();
+    startup.argc = int(argv.size());
+    startup.argv = argv.data();
     readConfig();
   }
 
@@ -53,7 +53,7 @@ TEST_F(ConfigTest, LocalRunTakesTheNamesAndLeavesTheCallerDefaults) {
   EXPECT_STREQ(session.userName, "John Smith");
   EXPECT_STREQ(session.alias, "John Smith");
   EXPECT_STREQ(session.dropPath, "");  // not used for LOCAL
-  EXPECT_STREQ(doorArgv[1], "C:\\DOOR.CFG");
+  EXPECT_STREQ(startup.argv[1], "C:\\DOOR.CFG");
   EXPECT_EQ(session.baudRate, 0);
   EXPECT_EQ(session.comPort, 0);
   EXPECT_EQ(session.timeLimit, 60);
@@ -97,8 +97,8 @@ TEST_F(ConfigTest, DisplayModeLine) {
   struct Case {
     const char* line;
     int16_t mode;
-  } cases[] = {{"ANSI", DISPLAY_ANSI}, {"RIP", DISPLAY_RIP},  {"FULLRIP", DISPLAY_FULLRIP},
-               {"rip", DISPLAY_ANSI},  {"", DISPLAY_ANSI},    {"  RIP  ", DISPLAY_RIP}};
+  } cases[] = {{"ANSI", kDisplayAnsi}, {"RIP", kDisplayRip},  {"FULLRIP", kDisplayFullrip},
+               {"rip", kDisplayAnsi},  {"", kDisplayAnsi},    {"  RIP  ", kDisplayRip}};
   for (const Case& c : cases) {
     session = SESSIONDATA();
     readLocal(config("0", "0", c.line));
@@ -113,7 +113,7 @@ TEST_F(ConfigTest, OverlongLineLosesItsRestAndTheNextLinesStayInPlace) {
   EXPECT_STREQ(session.sysopName, "Sam Sysop");
   EXPECT_EQ(session.lockedBaud, 2400);
   EXPECT_EQ(session.irq, 3);
-  EXPECT_EQ(session.displayMode, DISPLAY_RIP);
+  EXPECT_EQ(session.displayMode, kDisplayRip);
 }
 
 TEST_F(ConfigTest, LinesAreTrimmedOfSpacesOnlyAndMayEndWithoutNewline) {
@@ -122,7 +122,7 @@ TEST_F(ConfigTest, LinesAreTrimmedOfSpacesOnlyAndMayEndWithoutNewline) {
   EXPECT_STREQ(session.sysopName, "\tTabbed");
   EXPECT_EQ(session.lockedBaud, 0);
   EXPECT_EQ(session.irq, 12);
-  EXPECT_EQ(session.displayMode, DISPLAY_FULLRIP);
+  EXPECT_EQ(session.displayMode, kDisplayFullrip);
 }
 
 TEST_F(ConfigTest, BinaryBytesInALineDoNotShiftTheLines) {

@@ -44,7 +44,7 @@ TEST(DosShell, DriveAndDirectoryComeBackAfterTheShell) {
   pc::boot();
   scrInit();
   session.emulator = std::make_unique<NullEmulator>();
-  session.displayMode = DISPLAY_RIP;  // no repaint, only the shell
+  session.displayMode = kDisplayRip;  // no repaint, only the shell
 
   ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK);
   dosShell();

@@ -23,15 +23,15 @@ class OutputTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     machine = new sim::Machine(sim::bootMachine());
-    session.comPort = 1;
-    session.baudRate = 2400;
+    session.comPort = comSettings.comPort = 1;
+    session.baudRate = comSettings.baudRate = 2400;
     comOpen(1);
     comSetLine(2400, 8, 0, 1);
   }
 
   void SetUp() override {
     session.ansi = 1;
-    session.baudRate = 2400;
+    session.baudRate = comSettings.baudRate = 2400;
     machine->line[0]->setCarrier(true);
     session.emulator = std::make_unique<RecordingEmulator>();
     sent();
@@ -108,7 +108,7 @@ TEST_F(OutputTest, BellGoesOnlyToTheCaller) {
 }
 
 TEST_F(OutputTest, LocalCallerSendsNothing) {
-  session.baudRate = 0;
+  session.baudRate = comSettings.baudRate = 0;
   outPrintf("%s %d\n", "text", 5);
   setColor(15, 1);
   outBell();

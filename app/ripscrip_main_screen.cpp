@@ -1,8 +1,9 @@
-#include "app/rip_scene.h"
-
-// A grey panel with a title bar, a black area behind the text window, and an
+// The RIPscrip main screen that RIP callers see behind the door's text: a
+// grey panel with a title bar, a black area behind the text window, and an
 // on-screen keyboard whose buttons send their keys as the caller's input.
-const char ripScene[] =
+#include "app/app.h"
+
+const char kRipScene[] =
     "!|1K|*\r\n"
     "!|w06062D0U11|c0F|W00|=00000001|Y00000100|S0100\r\n"
     "!|1B00000200LC070F000F080700000F07000000|1U0808HK8W0000\r\n"

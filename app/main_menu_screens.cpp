@@ -1,9 +1,28 @@
-// The menu's two refusals: a caller not on the list, a key not on the menu.
+// The screens of the main menu's choices: the list of authorized users in
+// two columns (fillers and markers included), and the two refusals, a caller
+// not on the list and a key not on the menu.
 #include "app/app.h"
 #include "app/authorized_users.h"
-#include "app/office_hours.h"
 #include "door/console.h"
 #include "door/session.h"
+
+void showUserList() {
+  drawFrame();
+  setColor(15, 0);
+  gotoXY(7, 5);
+  outPrintf("<--------- User Name(s) -------->   <-------- User Name(s) --------->");
+  for (int16_t r = 0; r <= authorizedUsers.userCount / 2; ++r) {
+    int16_t left = int16_t(2 * r), right = int16_t(2 * r + 1);
+    gotoXY(8, int16_t(6 + r));
+    setColor(10, 0);
+    outPrintf("%s", authorizedUsers.userList[left]);
+    // With 40 names the last row would reach one slot past the table.
+    if (right >= kUserSlots) break;
+    gotoXY(44, int16_t(6 + r));
+    setColor(11, 0);
+    outPrintf("%s", authorizedUsers.userList[right]);
+  }
+}
 
 void showNotAuthorized() {
   clearScreen();
@@ -47,7 +66,7 @@ void showNotAuthorized() {
 
   setColor(7, 8);
   gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
+  outPrintf("%s", app.pressKeyPrompt);
   getKey();
 }
 
@@ -63,6 +82,6 @@ void showInvalidSelection() {
   outPrintf("Please check the MAIN MENU for the correct option(s)");
   setColor(7, 0);
   gotoXY(30, 22);
-  outPrintf("%s", pressKeyPrompt);
+  outPrintf("%s", app.pressKeyPrompt);
   getKey();
 }
