@@ -5,7 +5,7 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev libvterm-dev libsdl2-dev libpng-dev console-data hershey-fonts-data luit clang-tidy \
-            faketime socat clang python3 strace tmux telnet picocom xvfb \
+            faketime socat clang python3 strace tmux telnet picocom xvfb valgrind \
             libboost-dev libssl-dev openssl
 
 .PHONY: deps build run test sanitize bench clean

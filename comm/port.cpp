@@ -23,14 +23,15 @@ int16_t portOpen = 0;
 bool local() { return comSettings.baudRate == 0; }
 
 // One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1.
+// The driver answers in the same registers: no copy of them per byte.
 REGS fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
-  REGS in{}, out{};
-  in.h.ah = function;
-  in.h.al = al;
-  in.x.bx = bx;
-  in.x.dx = uint16_t(comSettings.comPort - 1);
-  int86(0x14, &in, &out);
-  return out;
+  REGS r{};
+  r.h.ah = function;
+  r.h.al = al;
+  r.x.bx = bx;
+  r.x.dx = uint16_t(comSettings.comPort - 1);
+  int86(0x14, &r, &r);
+  return r;
 }
 
 }  // namespace

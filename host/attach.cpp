@@ -42,8 +42,8 @@ volatile sig_atomic_t stopRequested = 0;
 void restoreTerminal() {
   if (!terminalSaved) return;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-  static const char reset[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, reset, sizeof reset - 1);
+  static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
   terminalSaved = false;
 }
 

@@ -15,12 +15,12 @@ class NoConsole : public pc::Console {
 
 }  // namespace
 
-std::unique_ptr<pc::Console> makeConsole(const std::string& spec) {
-  if (spec == "none") return std::make_unique<NoConsole>();
-  if (spec == "tty") return makeTtyConsole();
-  if (spec == "window") return makeWindowConsole();
-  if (spec.rfind("unix:", 0) == 0) return makeUnixConsole(spec.substr(5));
-  throw UsageError("unknown console: " + spec);
+std::unique_ptr<pc::Console> makeConsole(const std::string& word) {
+  if (word == "none") return std::make_unique<NoConsole>();
+  if (word == "tty") return makeTtyConsole();
+  if (word == "window") return makeWindowConsole();
+  if (word.rfind("unix:", 0) == 0) return makeUnixConsole(word.substr(5));
+  throw UsageError("unknown console: " + word);
 }
 
 }  // namespace host

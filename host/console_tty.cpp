@@ -92,6 +92,8 @@ class TtyConsole : public pc::Console {
   }
 
   bool readKey(uint16_t& key) override {
+    // Keys decoded before come first, without a system call each.
+    if (decoder_.next(key)) return true;
     uint8_t buf[64];
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n > 0) decoder_.feed(buf, size_t(n));

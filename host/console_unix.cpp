@@ -91,6 +91,9 @@ class UnixConsole : public pc::Console {
   }
 
   bool readKey(uint16_t& key) override {
+    // A paste decodes to more keys than the BIOS buffer holds: the rest
+    // come from here, without a system call each.
+    if (decoder_.next(key)) return true;
     acceptClients();
     if (client_ >= 0) {
       uint8_t buf[256];

@@ -108,6 +108,7 @@ class WindowConsole : public pc::Console {
   }
 
   bool readKey(uint16_t& key) override {
+    if (keys_.next(key)) return true;
     pump();
     return keys_.next(key);
   }

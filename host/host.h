@@ -16,19 +16,24 @@ struct UsageError : std::runtime_error {
 };
 
 std::unique_ptr<pc::Clock> makeRealClock();
+// The host's own clock, for endpoints made apart from a machine (tests).
+pc::Clock& monotonicClock();
 
 // "stdio", "fd:N", "tcp:HOST:PORT", "listen:HOST:PORT", "serial:DEVICE",
-// "none", with ",telnet" or ",raw" after it.
-std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& spec);
+// "none", with ",telnet" or ",raw" after it. The clock times the endpoint's
+// give-ups on a peer that takes nothing: the machine's, so that they run on
+// whatever clock it runs on.
+std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& word, pc::Clock& clock = monotonicClock());
 // The lines of COM1-COM4. Ports whose words read the same descriptor or
 // device share one line, with one telnet handling: a port that gives no
 // ",telnet" or ",raw" takes the other's, two that disagree are a UsageError.
-std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std::string, 4>& specs);
+std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std::string, 4>& comWords,
+                                                   pc::Clock& clock = monotonicClock());
 // "tty", "unix:PATH", "window", "none".
-std::unique_ptr<pc::Console> makeConsole(const std::string& spec);
+std::unique_ptr<pc::Console> makeConsole(const std::string& word);
 // "log:FILE", "wav:FILE", "audio", "vt", "bell", "exec:COMMAND", "none";
 // nullptr for none.
-std::unique_ptr<pc::SpeakerSink> makeSpeaker(const std::string& spec);
+std::unique_ptr<pc::SpeakerSink> makeSpeaker(const std::string& word);
 
 // True when the controlling terminal can be opened for a tty console.
 bool controllingTerminalAvailable();

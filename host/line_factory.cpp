@@ -39,29 +39,30 @@ struct Word {
   int telnet = -1;
 };
 
-Word parse(const std::string& spec) {
-  Word w{spec};
-  if (auto comma = spec.rfind(','); comma != std::string::npos) {
-    std::string suffix = spec.substr(comma + 1);
+Word parse(const std::string& word) {
+  Word w{word};
+  if (auto comma = word.rfind(','); comma != std::string::npos) {
+    std::string suffix = word.substr(comma + 1);
     if (suffix == "telnet") w.telnet = 1;
     else if (suffix == "raw") w.telnet = 0;
     else throw UsageError("unknown line option: ," + suffix + " (use ,telnet or ,raw)");
-    w.base = spec.substr(0, comma);
+    w.base = word.substr(0, comma);
   }
   return w;
 }
 
 // The descriptor or device a word reads; "" for endpoints that make a
-// connection of their own (tcp:, listen:) or have none.
+// connection of their own (tcp:, listen:) or have none. stdio reads
+// descriptor 0.
 std::string source(const std::string& base) {
   std::string rest;
-  if (base == "stdio") return base;
+  if (base == "stdio") return "fd:0";
   if (startsWith(base, "fd:", rest)) return "fd:" + std::to_string(descriptorNumber(rest));
   if (startsWith(base, "serial:", rest)) return base;
   return "";
 }
 
-std::unique_ptr<pc::LineEndpoint> make(const Word& w) {
+std::unique_ptr<pc::LineEndpoint> make(const Word& w, pc::Clock& clock) {
   std::string rest;
   std::unique_ptr<pc::LineEndpoint> line;
   bool telnetByDefault = false;
@@ -69,17 +70,17 @@ std::unique_ptr<pc::LineEndpoint> make(const Word& w) {
     if (w.telnet == 1) throw UsageError("none: has no telnet");
     return std::make_unique<NoLine>();
   } else if (w.base == "stdio") {
-    line = makeStdioLine();
+    line = makeStdioLine(clock);
   } else if (startsWith(w.base, "fd:", rest)) {
-    line = makeDescriptorLine(descriptorNumber(rest));
+    line = makeDescriptorLine(descriptorNumber(rest), clock);
   } else if (startsWith(w.base, "tcp:", rest)) {
-    line = makeTcpLine(rest);
+    line = makeTcpLine(rest, clock);
   } else if (startsWith(w.base, "listen:", rest)) {
-    line = makeListenLine(rest);
+    line = makeListenLine(rest, clock);
     telnetByDefault = true;
   } else if (startsWith(w.base, "serial:", rest)) {
     if (rest.empty()) throw UsageError("serial: takes a device, e.g. serial:/dev/ttyS0");
-    line = makeSerialLine(rest);
+    line = makeSerialLine(rest, clock);
   } else {
     throw UsageError("unknown line endpoint: " + w.base);
   }
@@ -89,9 +90,11 @@ std::unique_ptr<pc::LineEndpoint> make(const Word& w) {
 
 }  // namespace
 
-std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& spec) { return make(parse(spec)); }
+std::unique_ptr<pc::LineEndpoint> makeLine(const std::string& word, pc::Clock& clock) {
+  return make(parse(word), clock);
+}
 
-std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std::string, 4>& specs) {
+std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std::string, 4>& comWords, pc::Clock& clock) {
   // Ports on one descriptor are one line: two readers of it would each take
   // some of the caller's bytes, and a raw one would hand the door the telnet
   // negotiation that the other one answers. A port that says neither
@@ -100,7 +103,7 @@ std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std:
   std::map<std::string, int> users, telnet;
   std::map<std::string, size_t> namedBy;
   for (size_t i = 0; i < 4; ++i) {
-    words[i] = parse(specs[i]);
+    words[i] = parse(comWords[i]);
     std::string from = source(words[i].base);
     if (from.empty()) continue;
     ++users[from];
@@ -116,14 +119,14 @@ std::array<std::unique_ptr<pc::LineEndpoint>, 4> makeLines(const std::array<std:
   for (size_t i = 0; i < 4; ++i) {
     std::string from = source(words[i].base);
     if (from.empty() || users[from] == 1) {
-      lines[i] = make(words[i]);
+      lines[i] = make(words[i], clock);
       continue;
     }
     std::shared_ptr<pc::LineEndpoint>& line = shared[from];
     if (!line) {
       Word w = words[i];
       if (auto it = telnet.find(from); it != telnet.end()) w.telnet = it->second;
-      line = make(w);
+      line = make(w, clock);
     }
     lines[i] = std::make_unique<LineWrapper>(line);
   }

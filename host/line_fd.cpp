@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,12 +35,6 @@ void runRestores() {
   }
 }
 
-uint64_t monotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
-
 bool lostConnection(int error) {
   return error == EPIPE || error == ECONNRESET || error == EIO || error == ENOTCONN || error == ETIMEDOUT ||
          error == EBADF || error == ENXIO;
@@ -69,8 +62,11 @@ void makeNonBlocking(int fd) {
   atExitRestore([fd, flags] { fcntl(fd, F_SETFL, flags); });
 }
 
-FdLine::FdLine(int inFd, int outFd)
-    : in_(inFd), out_fd_(outFd), inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)), inTerminal_(isatty(inFd)) {}
+FdLine::FdLine(int inFd, int outFd, pc::Clock& clock)
+    : in_(inFd),
+      out_fd_(outFd),
+      clock_(&clock),
+      inSocket_(isSocket(inFd)), outSocket_(isSocket(outFd)), inTerminal_(isatty(inFd)) {}
 
 void FdLine::ensureActive() {
   if (active_) return;
@@ -84,6 +80,13 @@ void FdLine::hangUp() {
   connected_ = false;
   out_.clear();
   outStart_ = 0;
+  pc::lineNews();
+}
+
+void FdLine::noticeHangUp() {
+  if (!connected_) return;
+  pollfd p{in_, POLLRDHUP, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) hangUp();
 }
 
 bool FdLine::carrier() {
@@ -92,7 +95,7 @@ bool FdLine::carrier() {
 }
 
 bool FdLine::peerGone() const {
-  return backlog() >= kHighWater && monotonicMs() - lastProgressMs_ > giveUpMs_;
+  return backlog() >= kHighWater && clock_->monotonicMs() - lastProgressMs_ > giveUpMs_;
 }
 
 int FdLine::waitFd() const { return connected_ ? in_ : -1; }
@@ -130,7 +133,7 @@ bool FdLine::writeSome() {
     ssize_t w = outSocket_ ? send(out_fd_, p, n, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(out_fd_, p, n);
     if (w > 0) {
       outStart_ += size_t(w);
-      lastProgressMs_ = monotonicMs();
+      lastProgressMs_ = clock_->monotonicMs();
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
@@ -155,7 +158,7 @@ bool FdLine::waitWritable(int timeoutMs) {
 void FdLine::write(const uint8_t* data, size_t length) {
   if (!connected_ || length == 0) return;
   ensureActive();
-  if (backlog() == 0) lastProgressMs_ = monotonicMs();
+  if (backlog() == 0) lastProgressMs_ = clock_->monotonicMs();
   out_.insert(out_.end(), data, data + length);
   if (backlog() < kBlock) return;
   writeSome();
@@ -183,7 +186,7 @@ void FdLine::flush() {
   // flushes before every wait, and an ending door more than once).
   for (;;) {
     if (writeSome() || !connected_) return;
-    int left = kStallMs - int(monotonicMs() - lastProgressMs_);
+    int left = kStallMs - int(clock_->monotonicMs() - lastProgressMs_);
     if (left <= 0 || !waitWritable(left)) return;
   }
 }

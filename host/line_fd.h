@@ -14,13 +14,15 @@ namespace host {
 class FdLine : public pc::LineEndpoint {
  public:
   // The descriptors stay open for the life of the program; input and output
-  // may be the same descriptor.
-  FdLine(int inFd, int outFd);
+  // may be the same descriptor. The clock times the give-ups below.
+  FdLine(int inFd, int outFd, pc::Clock& clock);
 
   size_t read(uint8_t* buffer, size_t max) override;
   void write(const uint8_t* data, size_t length) override;
   void flush() override;
   bool carrier() override;
+  // A peer that shut its side or hung up, seen without reading its data.
+  void noticeHangUp() override;
   // False while the peer is far behind with reading: the door's flow control
   // then holds its output, as a modem lowering CTS would make it.
   bool clearToSend() override;
@@ -43,6 +45,7 @@ class FdLine : public pc::LineEndpoint {
   virtual bool modemCarrier() { return true; }
   int inFd() const { return in_; }
   int outFd() const { return out_fd_; }
+  pc::Clock& clock() const { return *clock_; }
   void hangUp();
 
  private:
@@ -54,6 +57,7 @@ class FdLine : public pc::LineEndpoint {
   bool terminalHungUp() const;
 
   int in_, out_fd_;
+  pc::Clock* clock_;
   bool inSocket_, outSocket_, inTerminal_;
   bool active_ = false;
   bool connected_ = true;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,15 +27,9 @@ constexpr Speed kSpeeds[] = {{50, B50},       {75, B75},       {110, B110},     
                              {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},
                              {115200, B115200}};
 
-uint64_t monotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
-
 class SerialLine : public FdLine {
  public:
-  explicit SerialLine(int fd) : FdLine(fd, fd) {}
+  SerialLine(int fd, pc::Clock& clock) : FdLine(fd, fd, clock) {}
 
   void setSpeed(long bps) override {
     // The nearest speed the device has at or below the asked one.
@@ -78,7 +71,7 @@ class SerialLine : public FdLine {
 
  private:
   int lines() {
-    uint64_t now = monotonicMs();
+    uint64_t now = clock().monotonicMs();
     if (hasLines_ && now - readAt_ < kModemRefreshMs) return lines_;
     readAt_ = now;
     int value = 0;
@@ -96,7 +89,7 @@ class SerialLine : public FdLine {
 
 }  // namespace
 
-std::unique_ptr<pc::LineEndpoint> makeSerialLine(const std::string& device) {
+std::unique_ptr<pc::LineEndpoint> makeSerialLine(const std::string& device, pc::Clock& clock) {
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw UsageError("serial:" + device + ": " + std::strerror(errno));
   termios t;
@@ -114,7 +107,7 @@ std::unique_ptr<pc::LineEndpoint> makeSerialLine(const std::string& device) {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &t);
-  return std::make_unique<SerialLine>(fd);
+  return std::make_unique<SerialLine>(fd, clock);
 }
 
 }  // namespace host

@@ -62,7 +62,7 @@ std::string numericName(const sockaddr* sa, socklen_t len) {
 
 }  // namespace
 
-std::unique_ptr<pc::LineEndpoint> makeTcpLine(const std::string& hostPort) {
+std::unique_ptr<pc::LineEndpoint> makeTcpLine(const std::string& hostPort, pc::Clock& clock) {
   HostPort hp = split("tcp", hostPort);
   AddressList addresses;
   resolve("tcp", hp, 0, addresses);
@@ -75,7 +75,7 @@ std::unique_ptr<pc::LineEndpoint> makeTcpLine(const std::string& hostPort) {
     }
     if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
       noDelay(fd);
-      return std::make_unique<FdLine>(fd, fd);
+      return std::make_unique<FdLine>(fd, fd, clock);
     }
     error = errno;
     close(fd);
@@ -83,7 +83,7 @@ std::unique_ptr<pc::LineEndpoint> makeTcpLine(const std::string& hostPort) {
   throw UsageError("tcp:" + hostPort + ": " + std::strerror(error));
 }
 
-std::unique_ptr<pc::LineEndpoint> makeListenLine(const std::string& hostPort) {
+std::unique_ptr<pc::LineEndpoint> makeListenLine(const std::string& hostPort, pc::Clock& clock) {
   HostPort hp = split("listen", hostPort);
   AddressList addresses;
   resolve("listen", hp, AI_PASSIVE, addresses);
@@ -118,7 +118,7 @@ std::unique_ptr<pc::LineEndpoint> makeListenLine(const std::string& hostPort) {
   close(listener);  // one caller only
   if (fd < 0) throw UsageError("listen:" + hostPort + ": " + std::strerror(error));
   noDelay(fd);
-  return std::make_unique<FdLine>(fd, fd);
+  return std::make_unique<FdLine>(fd, fd, clock);
 }
 
 }  // namespace host

@@ -12,7 +12,7 @@ namespace {
 
 class StdioLine : public FdLine {
  public:
-  StdioLine() : FdLine(STDIN_FILENO, STDOUT_FILENO) {}
+  explicit StdioLine(pc::Clock& clock) : FdLine(STDIN_FILENO, STDOUT_FILENO, clock) {}
 
  protected:
   // A terminal carries the caller's bytes unchanged: no echo, no line
@@ -34,14 +34,14 @@ class StdioLine : public FdLine {
 
 }  // namespace
 
-std::unique_ptr<pc::LineEndpoint> makeStdioLine() { return std::make_unique<StdioLine>(); }
+std::unique_ptr<pc::LineEndpoint> makeStdioLine(pc::Clock& clock) { return std::make_unique<StdioLine>(clock); }
 
-std::unique_ptr<pc::LineEndpoint> makeDescriptorLine(int fd) {
+std::unique_ptr<pc::LineEndpoint> makeDescriptorLine(int fd, pc::Clock& clock) {
   int flags = fcntl(fd, F_GETFD);
   if (fd < 0 || flags < 0) throw UsageError("fd:" + std::to_string(fd) + " is not an open descriptor");
   // Ours alone: a program the door starts never inherits the caller's line.
   fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-  return std::make_unique<FdLine>(fd, fd);
+  return std::make_unique<FdLine>(fd, fd, clock);
 }
 
 }  // namespace host

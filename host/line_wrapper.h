@@ -21,6 +21,7 @@ class LineWrapper : public pc::LineEndpoint {
   void setSpeed(long bps) override { inner_->setSpeed(bps); }
   void setFormat(int dataBits, char parity, int stopBits) override { inner_->setFormat(dataBits, parity, stopBits); }
   void setModemControl(bool dtr, bool rts) override { inner_->setModemControl(dtr, rts); }
+  void noticeHangUp() override { inner_->noticeHangUp(); }
   int waitFd() const override { return inner_->waitFd(); }
   bool wantsWrite() const override { return inner_->wantsWrite(); }
   int64_t nextEventMs() const override { return inner_->nextEventMs(); }

@@ -27,7 +27,9 @@ class RealClock : public pc::Clock {
     nfds_t n = 0;
     for (const pc::Waitable* s : sources) {
       int fd = s->waitFd();
-      if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, short(POLLIN | (s->wantsWrite() ? POLLOUT : 0)), 0};
+      // A peer's hang-up wakes the wait even where input has to wait.
+      short events = short((s->wantsRead() ? POLLIN : 0) | POLLRDHUP | (s->wantsWrite() ? POLLOUT : 0));
+      if (fd >= 0 && n < 16) fds[n++] = pollfd{fd, events, 0};
     }
     int wake = signalWakeFd();
     if (wake >= 0) fds[n++] = pollfd{wake, POLLIN, 0};
@@ -39,5 +41,10 @@ class RealClock : public pc::Clock {
 }  // namespace
 
 std::unique_ptr<pc::Clock> makeRealClock() { return std::make_unique<RealClock>(); }
+
+pc::Clock& monotonicClock() {
+  static auto* clock = new RealClock;  // lives until the process ends
+  return *clock;
+}
 
 }  // namespace host

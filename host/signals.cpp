@@ -20,7 +20,10 @@ int wakeRead = -1, wakeWrite = -1;
 
 void onTerminate(int sig) {
   int saved = errno;
-  if (sig == SIGHUP) hangup.store(true, std::memory_order_relaxed);
+  if (sig == SIGHUP) {
+    hangup.store(true, std::memory_order_relaxed);
+    pc::lineNews();
+  }
   pc::requestExit(0);
   if (wakeWrite >= 0) {
     char byte = 0;

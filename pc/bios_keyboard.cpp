@@ -22,31 +22,45 @@ bool empty() { return peek(kBda, kHead) == peek(kBda, kTail); }
 class Keyboard : public Pollable {
  public:
   void poll() override {}
+  // Keys that did not fit before (a paste) wake the wait at once, now that
+  // the program has made room.
+  void beforeWait() override {
+    if (pull()) wakeNow();
+  }
   void afterWait() override {
     spins_ = 0;
     pull();
   }
 
   // Moves console keys into the buffer while there is room; keys that do not
-  // fit stay with the console.
-  void pull() {
+  // fit stay with the console until the next pull. True when a key moved.
+  bool pull() {
     lastPullMs_ = int64_t(nowMs());
     Console* c = console();
-    if (!c) return;
+    if (!c) return false;
+    bool moved = false;
     for (;;) {
       uint16_t tail = peek(kBda, kTail);
-      if (next(tail) == peek(kBda, kHead)) return;
+      if (next(tail) == peek(kBda, kHead)) return moved;
       uint16_t key;
-      if (!c->readKey(key)) return;
+      if (!c->readKey(key)) return moved;
       poke(kBda, tail, key);
       poke(kBda, kTail, next(tail));
+      moved = true;
     }
   }
 
   bool status(uint16_t& key) {
     if (empty() && int64_t(nowMs()) - lastPullMs_ >= int64_t(kPullIntervalMs)) pull();
+    // Polls with nothing else in between: the program spins on the
+    // keyboard. One that does other work between its polls (a caller's
+    // keys to echo) is not waiting, whatever the keyboard says.
+    uint32_t entries = entryCount();
+    bool spinning = entries - lastPollEntries_ == 1;
+    lastPollEntries_ = entries;
     if (empty()) {
-      if (++spins_ >= kSpinPolls) idle(kSpinIdleMs);
+      spins_ = spinning ? spins_ + 1 : 0;
+      if (spins_ >= kSpinPolls) idle(kSpinIdleMs);
       if (empty()) return false;
     }
     spins_ = 0;
@@ -64,6 +78,7 @@ class Keyboard : public Pollable {
  private:
   int64_t lastPullMs_ = -int64_t(kPullIntervalMs);
   int spins_ = 0;
+  uint32_t lastPollEntries_ = 0;
 };
 
 Keyboard& keyboard() {
@@ -103,8 +118,12 @@ void bootKeyboard() {
   poke(kBda, kTail, kBufferStart);
   poke(kBda, kStartPointer, kBufferStart);
   poke(kBda, kEndPointer, kBufferEnd);
-  addPollable(&keyboard());
+  addPollable(&keyboard(), false);
   installService(0x16, keyboardService);
+  atPowerOff([] {
+    booted = false;
+    keyboard() = Keyboard();
+  });
 }
 
 }  // namespace pc

@@ -216,6 +216,7 @@ void bootVideo() {
   setMode(options().adapter == Adapter::mono ? 7 : 3);
   installService(0x10, videoService);
   setScreenSource(screenView);
+  atPowerOff([] { booted = false; });
 }
 
 }  // namespace pc

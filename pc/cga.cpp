@@ -61,6 +61,7 @@ void mapCgaPorts() {
       mapPorts(0x3BA, 0x3BA, &cga());
       break;
   }
+  atPowerOff([] { cga() = CgaPorts(); });
 }
 
 }  // namespace pc

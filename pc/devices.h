@@ -27,9 +27,3 @@ void bootGraphics();  // graphics library, EGA ports and planar memory
 void bootMouse();     // the mouse driver on interrupt 33h
 
 }  // namespace pc
-
-namespace pc {
-void bootVideo();      // int 10h, text video memory, CGA ports, the screen source
-void bootKeyboard();   // int 16h and the type-ahead buffer
-void bootMultiplex();  // multitasker answers on int 21h, 2Fh and 15h
-}  // namespace pc

@@ -248,6 +248,11 @@ int dosSetFTime(int handle, uint16_t date, uint16_t time) {
 
 namespace pc::doshandles {
 
+void closeAll() {
+  for (Handle& h : table()) release(h);
+  table().resize(kFirstHandle);
+}
+
 void installHandleServices() {
   installService(0x21, [](REGS& r, SREGS&) {
     int error;

@@ -15,5 +15,7 @@ int hostFd(int handle);  // -1 when the handle is not open
 // int 21h: 5Ch lock (AL 0) and unlock (AL 1) of BX's region CX:DX, SI:DI
 // long; 57h file date (DX) and time (CX), get (AL 0) and set (AL 1).
 void installHandleServices();
+// Closes every handle (the machine is powered off).
+void closeAll();
 
 }  // namespace pc::doshandles

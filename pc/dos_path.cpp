@@ -187,6 +187,10 @@ void bootDosFiles() {
     return true;
   });
   doshandles::installHandleServices();
+  atPowerOff([] {
+    doshandles::closeAll();
+    dospath::state() = dospath::State();
+  });
 }
 
 }  // namespace pc

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "pc/devices.h"
@@ -21,26 +20,28 @@ constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x0F;
 constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
 constexpr int kWaitMs = 55;
-// Output between two looks at the line's input, so that an XOFF holds a long
-// screen within this much and not only from the next wait on.
-constexpr size_t kLookEveryBytes = 1024;
+constexpr size_t kLookEveryBytes = 1024;  // output between two looks at the line's input
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Speed bits 7-5 of function 00h.
 constexpr long kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
 
+class FossilPort;
+// The initialised ones, where the calls of every byte look first.
+constinit std::array<FossilPort*, 4> activePorts{};
+
 class FossilPort : public Pollable {
  public:
-  explicit FossilPort(int com) : com_(com) {}
+  FossilPort(int com, LineEndpoint& line) : com_(com), line_(line) {}
 
   bool active() const { return active_; }
-  LineEndpoint* endpoint() const { return line(com_); }
 
   // Only an initialised port moves data, so only then does the machine
-  // visit it at its entry points and waits.
+  // visit it around its waits.
   void initialise() {
-    if (!active_) addPollable(this);
+    if (!active_) addPollable(this, false);
     active_ = true;
+    activePorts[com_ - 1] = this;
     spins_ = 0;
     setDtr(true);
   }
@@ -48,18 +49,19 @@ class FossilPort : public Pollable {
     drain();
     if (active_) removePollable(this);
     active_ = false;
+    activePorts[com_ - 1] = nullptr;
   }
 
   void setLine(uint8_t code) {
-    LineEndpoint* l = endpoint();
-    l->setSpeed(kSpeeds[code >> 5]);
+    line_.setSpeed(kSpeeds[code >> 5]);
     static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
-    l->setFormat(5 + (code & 3), kParity[(code >> 3) & 3], (code & 0x04) ? 2 : 1);
+    line_.setFormat(5 + (code & 3), kParity[(code >> 3) & 3], (code & 0x04) ? 2 : 1);
   }
 
   void setDtr(bool on) {
     dtr_ = on;
-    endpoint()->setModemControl(dtr_, true);
+    line_.setModemControl(dtr_, true);
+    lineStatus_.stale();
   }
   void setFlowControl(uint8_t flags) {
     xonXoff_ = flags & 0x01;
@@ -68,22 +70,18 @@ class FossilPort : public Pollable {
   }
 
   bool transmitNoWait(uint8_t c) {
-    if (tx_.size() >= kTransmitSize) push();
-    if (tx_.size() >= kTransmitSize) return false;
-    tx_.push_back(c);
-    if (++sinceLook_ >= kLookEveryBytes) {
-      sinceLook_ = 0;
-      afterWait();
-      beforeWait();
+    if (txCount_ == kTransmitSize) [[unlikely]] {
+      push();
+      if (txCount_ == kTransmitSize) return false;
     }
+    tx_[txCount_++] = c;
+    if (++sinceLook_ == kLookEveryBytes) [[unlikely]]
+      look();
     return true;
   }
   void transmitWait(uint8_t c) {
-    // Waits for room like the real driver, but not for a caller who is gone.
-    while (!transmitNoWait(c)) {
-      if (!carrier()) return;
-      wait();
-    }
+    if (!transmitNoWait(c)) [[unlikely]]
+      waitForRoom(c);
   }
   // -1: carrier gone and nothing buffered (the time-out of the BIOS form).
   int receiveWait() {
@@ -97,20 +95,21 @@ class FossilPort : public Pollable {
   }
   int peek() const { return rx_.empty() ? -1 : rx_.front(); }
   void purgeInput() { rx_.clear(); }
-  void purgeOutput() { tx_.clear(); }
+  void purgeOutput() { txCount_ = 0; }
   void flushOutput() {
-    while (!tx_.empty() && carrier()) {
+    while (txCount_ != 0 && carrier()) {
       push();
-      if (!tx_.empty()) wait();
+      if (txCount_ != 0) wait();
     }
-    endpoint()->flush();
+    line_.flush();
+    lineStatus_.stale();
   }
 
   uint16_t status() {
     uint8_t ah = 0;
     if (!rx_.empty()) ah |= 0x01;
-    if (tx_.size() < kTransmitSize) ah |= 0x20;
-    if (tx_.empty()) ah |= 0x40;
+    if (txCount_ < kTransmitSize) ah |= 0x20;
+    if (txCount_ == 0) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
     if (carrier()) al |= 0x80;
     return uint16_t(ah << 8 | al);
@@ -121,7 +120,8 @@ class FossilPort : public Pollable {
   uint16_t polledStatus() {
     uint16_t s = status();
     if (rx_.empty() && s == lastStatus_) {
-      if (++spins_ >= kSpinLimit) wait();
+      if (++spins_ >= kSpinLimit) [[unlikely]]
+        wait();
     } else {
       spins_ = 0;
     }
@@ -133,27 +133,36 @@ class FossilPort : public Pollable {
   void busy() { spins_ = 0; }
 
   // An ending program waits for nobody: its caller counts as gone.
-  bool carrier() { return !exitOverdue() && endpoint()->carrier(); }
+  bool carrier() { return !exitOverdue() && lineStatus_.carrier(line_); }
 
   // Pollable
   void poll() override {}
   void beforeWait() override {
     if (!active_) return;
     push();
-    endpoint()->flush();
+    line_.flush();
+    lineStatus_.stale();
   }
   void afterWait() override {
     spins_ = 0;
     if (!active_) return;
+    if (rx_.size() >= kReceiveSize) {
+      line_.noticeHangUp();
+      return;
+    }
     uint8_t buffer[512];
     while (rx_.size() < kReceiveSize) {
-      size_t n = endpoint()->read(buffer, std::min(sizeof buffer, kReceiveSize - rx_.size()));
+      size_t n = line_.read(buffer, std::min(sizeof buffer, kReceiveSize - rx_.size()));
       if (n == 0) break;
       for (size_t i = 0; i < n; ++i) take(buffer[i]);
     }
   }
   const Waitable* waitSource() override {
-    return active_ && rx_.size() < kReceiveSize ? endpoint() : nullptr;
+    if (!active_) return nullptr;
+    // A full buffer would make a readable descriptor wake every wait at
+    // once; a hang-up still does.
+    if (rx_.size() >= kReceiveSize) return &hangUpOnly_;
+    return &line_;
   }
 
  private:
@@ -170,49 +179,65 @@ class FossilPort : public Pollable {
   // Hands buffered output to the endpoint while flow control allows; an
   // ending program's output that is still held is dropped.
   void push() {
-    if (tx_.empty()) return;
+    if (txCount_ == 0) return;
     if (exitOverdue()) {
-      tx_.clear();
+      txCount_ = 0;
       return;
     }
-    if (held_ || (cts_ && !endpoint()->clearToSend())) return;
-    endpoint()->write(tx_.data(), tx_.size());
-    tx_.clear();
+    if (held_ || (cts_ && !lineStatus_.clearToSend(line_))) return;
+    line_.write(tx_.data(), txCount_);
+    txCount_ = 0;
+    lineStatus_.stale();
+  }
+
+  // Between two waits as well, so that an XOFF holds a long screen within a
+  // kilobyte and not only from the next wait on.
+  [[gnu::noinline]] void look() {
+    sinceLook_ = 0;
+    afterWait();
+    beforeWait();
   }
 
   void drain() {
     push();
-    endpoint()->flush();
+    line_.flush();
+    lineStatus_.stale();
+  }
+
+  // Waits for room like the real driver, but not for a caller who is gone.
+  [[gnu::noinline]] void waitForRoom(uint8_t c) {
+    while (!transmitNoWait(c)) {
+      if (!carrier()) return;
+      wait();
+    }
   }
 
   // Blocks on the host even inside another wait (an exit routine that runs
   // from one): returning at once would spin with nothing read any more.
-  void wait() {
+  [[gnu::noinline]] void wait() {
     spins_ = 0;
     idle(kWaitMs);
   }
 
   int com_;
+  LineEndpoint& line_;
+  HangUpWatch hangUpOnly_{line_};
+  LineStatus lineStatus_;
   bool active_ = false;
   bool dtr_ = false;
   bool xonXoff_ = false, cts_ = false, held_ = false;
   std::deque<uint8_t> rx_;
-  std::vector<uint8_t> tx_;
+  std::array<uint8_t, kTransmitSize> tx_;
+  size_t txCount_ = 0;
   uint16_t lastStatus_ = 0;
   int spins_ = 0;
   size_t sinceLook_ = 0;
 };
 
-std::array<std::unique_ptr<FossilPort>, 4>& ports() {
-  static auto* all = new std::array<std::unique_ptr<FossilPort>, 4>;  // lives with the machine
-  return *all;
-}
+// One for each COM port with a line; they live with the machine.
+constinit std::array<FossilPort*, 4> ports{};
 
-FossilPort* portFor(uint16_t dx) {
-  if (dx > 3) return nullptr;
-  FossilPort* p = ports()[dx].get();
-  return p && p->endpoint() ? p : nullptr;
-}
+FossilPort* portFor(uint16_t dx) { return dx <= 3 ? ports[dx] : nullptr; }
 
 void keyboard(REGS& regs, bool wait) {
   REGS in{}, out{};
@@ -227,7 +252,7 @@ void keyboard(REGS& regs, bool wait) {
   }
 }
 
-bool fossilService(REGS& regs, SREGS&) {
+[[gnu::noinline]] bool otherCall(REGS& regs) {
   uint8_t function = regs.h.ah;
   if (function > kHighestFunction) return false;
   if (function == 0x0D || function == 0x0E) {
@@ -254,14 +279,10 @@ bool fossilService(REGS& regs, SREGS&) {
     regs.x.ax = 0;
     return true;
   }
-  if (function != 0x03) p->busy();
+  p->busy();
   switch (function) {
     case 0x00:
       p->setLine(regs.h.al);
-      regs.x.ax = p->status();
-      break;
-    case 0x01:
-      p->transmitWait(regs.h.al);
       regs.x.ax = p->status();
       break;
     case 0x02: {
@@ -269,7 +290,6 @@ bool fossilService(REGS& regs, SREGS&) {
       regs.x.ax = c < 0 ? 0x8000 : uint16_t(c);
       break;
     }
-    case 0x03: regs.x.ax = p->polledStatus(); break;
     case 0x05: p->deinitialise(); break;
     case 0x06: p->setDtr(regs.h.al == 1); break;
     case 0x07:
@@ -291,14 +311,41 @@ bool fossilService(REGS& regs, SREGS&) {
   return true;
 }
 
+// The two calls of every byte the door sends (status, then transmit) take
+// the short way; everything else is otherCall.
+bool fossilService(REGS& regs, SREGS&) {
+  if (FossilPort* p = regs.x.dx <= 3 ? activePorts[regs.x.dx] : nullptr) [[likely]] {
+    if (regs.h.ah == 0x03) {
+      regs.x.ax = p->polledStatus();
+      return true;
+    }
+    if (regs.h.ah == 0x01) {
+      p->busy();
+      p->transmitWait(regs.h.al);
+      regs.x.ax = p->status();
+      return true;
+    }
+  }
+  return otherCall(regs);
+}
+
 }  // namespace
 
 void bootFossil() {
   static bool booted = false;
   if (booted || !options().fossil) return;
   booted = true;
-  for (int com = 1; com <= 4; ++com) ports()[com - 1] = std::make_unique<FossilPort>(com);
+  for (int com = 1; com <= 4; ++com)
+    if (LineEndpoint* l = line(com)) ports[com - 1] = new FossilPort(com, *l);
   installService(0x14, fossilService);
+  atPowerOff([] {
+    booted = false;
+    for (FossilPort*& p : ports) {
+      delete p;
+      p = nullptr;
+    }
+    activePorts = {};
+  });
   // A short jump over the signature word (offset 6) and the highest function
   // number (offset 8), as the drivers lay out their entry.
   setServiceCode(0x14, {0xEB, 0x07, 0x90, 0x90, 0x90, 0x90, 0x54, 0x19, kHighestFunction, 0xCF});

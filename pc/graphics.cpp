@@ -22,9 +22,12 @@ struct Display {
   int openStatus = grOk;
 };
 
+Display* currentDisplay = nullptr;  // lives until the machine is powered off
+
 Display& display() {
-  static Display* d = new Display;  // lives until the process ends
-  return *d;
+  if (!currentDisplay) [[unlikely]]
+    currentDisplay = new Display;
+  return *currentDisplay;
 }
 
 int openStatus(int* driver, int* mode) {
@@ -51,6 +54,10 @@ void bootGraphics() {
   d.planes.reset();
   mapPorts(0x3C4, 0x3C5, &d.planes);
   mapPorts(0x3CE, 0x3CF, &d.planes);
+  atPowerOff([] {
+    delete currentDisplay;
+    currentDisplay = nullptr;
+  });
 }
 
 }  // namespace pc

@@ -16,6 +16,11 @@
 
 namespace pc {
 
+namespace detail {
+std::atomic<uint32_t> lineNewsSerial{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+constinit bool exiting = false;
+}  // namespace detail
 
 namespace {
 
@@ -34,8 +39,34 @@ struct Pic {
   uint8_t imr = 0xFF, irr = 0, isr = 0, level = 0;
 };
 
+// What every entry point and port access touches: constant-initialised, so
+// reaching it costs neither a guard nor an indirection.
+struct Hot {
+  bool booted = false;
+  bool interruptsEnabled = true;
+  bool inInterrupt = false;
+  // An unmasked interrupt request waits for delivery.
+  bool irqPending = false;
+  bool observingPorts = false;
+  int polledAtEntries = 0;  // devices that asked to be polled at every entry point
+  int entriesToTicks = 0;   // entry points left before the clock is read again
+  uint32_t entries = 0;     // every entry point so far (wraps)
+  bool wakeNow = false;     // the next wait returns at once
+  // Any of the above, or an exit request: every entry point takes the long
+  // way. Also set from signal handlers; a set that races with the main
+  // line's own update is seen at the next clock check instead.
+  std::atomic<bool> attention{false};
+  std::array<Pic, 2> pic{};
+  std::array<ISR, kMaxThunks> thunks{};
+  int thunkCount = 0;
+  // The one plain function serving a vector, where that is all it has.
+  std::array<bool (*)(REGS&, SREGS&), 256> direct{};
+};
+constinit Hot hot;
+constinit uint8_t memory[kMemorySize] = {};
+constinit std::array<PortDevice*, 0x10000> ports{};
+
 struct Machine {
-  std::vector<uint8_t> memory = std::vector<uint8_t>(kMemorySize, 0);
   Options options;
   std::unique_ptr<Clock> clock;
   std::unique_ptr<Console> console;
@@ -45,68 +76,86 @@ struct Machine {
   std::function<void(int)> processExit = [](int code) { std::exit(code); };
 
   std::array<std::vector<Service>, 256> services;
-  std::array<ISR, kMaxThunks> thunks{};
-  int thunkCount = 0;
-  std::vector<PortDevice*> ports = std::vector<PortDevice*>(0x10000, nullptr);
-  int entriesSinceTicks = 0;
   std::vector<std::function<void()>> machineExit;
   std::function<void(uint16_t, uint8_t)> portWriteObserver;
   std::vector<Pollable*> pollables;
-
-  std::array<Pic, 2> pic;
-  bool interruptsEnabled = true;
-  bool inInterrupt = false;
+  std::vector<Pollable*> polled;  // the subset polled at every entry point
 
   uint64_t bootMs = 0;
   uint32_t bootTicks = 0;      // BIOS ticks since midnight at boot
-  bool booted = false;
 
   std::vector<void (*)()> exitList;
-  bool exiting = false;
   uint64_t exitStartMs = 0;
   std::function<ScreenView()> screenSource;
   std::string conTranscript;
+  std::vector<std::function<void()>> powerOff;
 };
 
 // Written from signal handlers: a lock-free atomic of its own.
 std::atomic<int> exitRequest{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+constinit Machine* machine = nullptr;  // lives until the process ends
+
 Machine& m() {
-  static Machine* machine = new Machine;  // lives until the process ends
+  if (!machine) [[unlikely]] machine = new Machine;
   return *machine;
 }
 
 uint32_t linear(uint16_t seg, uint16_t off) { return (uint32_t(seg) << 4) + off; }
 
-int serviceVectorAt(INTVECT v) {
-  if (v.seg != kServiceSegment || v.off % kServiceStride != 0) return -1;
-  int n = v.off / kServiceStride;
-  return n < 256 ? n : -1;
+std::vector<Service>* serviceAt(uint16_t seg, uint16_t off) {
+  if (seg != kServiceSegment || off % kServiceStride != 0 || off / kServiceStride >= 256) return nullptr;
+  return &m().services[off / kServiceStride];
 }
 
-int thunkAt(INTVECT v) {
-  if (v.seg != kThunkSegment || v.off % 4 != 0) return -1;
-  int n = v.off / 4;
-  return n < m().thunkCount ? n : -1;
+int thunkAt(uint16_t seg, uint16_t off) {
+  if (seg != kThunkSegment || off % 4 != 0) return -1;
+  int n = off / 4;
+  return n < hot.thunkCount ? n : -1;
 }
 
-void dispatch(int intno, REGS& regs, SREGS& sregs) {
-  INTVECT v = getvect(intno);
-  if (int s = serviceVectorAt(v); s >= 0) {
-    for (auto& service : m().services[s])
+// Through the vector table as the guest has it, which may point a vector at
+// another one's service or at a guest handler.
+[[gnu::noinline]] void dispatchThroughTable(uint16_t seg, uint16_t off, REGS& regs, SREGS& sregs) {
+  if (std::vector<Service>* services = serviceAt(seg, off)) {
+    for (auto& service : *services)
       if (service(regs, sregs)) return;
     return;
   }
-  if (int t = thunkAt(v); t >= 0) m().thunks[t]();
+  if (int t = thunkAt(seg, off); t >= 0) hot.thunks[t]();
+}
+
+inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
+  uint8_t n = uint8_t(intno);
+  uint32_t vector;
+  std::memcpy(&vector, memory + n * 4, sizeof vector);
+  // Still pointing at its own resident service, as it almost always is.
+  if (vector == (uint32_t(kServiceSegment) << 16 | uint32_t(n) * kServiceStride) && hot.direct[n]) [[likely]] {
+    hot.direct[n](regs, sregs);
+    return;
+  }
+  dispatchThroughTable(uint16_t(vector >> 16), uint16_t(vector), regs, sregs);
+}
+
+void noteAttention() {
+  bool due = hot.irqPending || hot.polledAtEntries > 0 || exitRequest.load(std::memory_order_relaxed) >= 0;
+  hot.attention.store(due, std::memory_order_relaxed);
+}
+
+void noteRequests() {
+  Pic& master = hot.pic[0];
+  Pic& slave = hot.pic[1];
+  uint8_t cascade = (slave.irr & ~slave.imr) ? 0x04 : 0;
+  hot.irqPending = ((master.irr | cascade) & ~master.imr) != 0;
+  noteAttention();
 }
 
 void deliverInterrupts() {
-  Machine& mc = m();
-  while (mc.interruptsEnabled && !mc.inInterrupt && (mc.pic[0].irr | mc.pic[1].irr)) {
+  while (hot.interruptsEnabled && !hot.inInterrupt && hot.irqPending) {
     // Slave requests appear on master line 2.
-    Pic& master = mc.pic[0];
-    Pic& slave = mc.pic[1];
+    Pic& master = hot.pic[0];
+    Pic& slave = hot.pic[1];
     uint8_t slavePending = slave.irr & ~slave.imr;
     uint8_t masterIrr = master.irr | (slavePending ? 0x04 : 0);
     uint8_t pending = masterIrr & ~master.imr;
@@ -134,25 +183,26 @@ void deliverInterrupts() {
       master.irr &= uint8_t(~(1u << line));
       vector = 0x08 + line;
     }
+    noteRequests();
     REGS regs{};
     SREGS sregs{};
-    mc.inInterrupt = true;
-    bool saved = mc.interruptsEnabled;
-    mc.interruptsEnabled = false;
+    hot.inInterrupt = true;
+    bool saved = hot.interruptsEnabled;
+    hot.interruptsEnabled = false;
     dispatch(vector, regs, sregs);
-    mc.interruptsEnabled = saved;
-    mc.inInterrupt = false;
+    hot.interruptsEnabled = saved;
+    hot.inInterrupt = false;
   }
 }
 
-class PicPorts : public PortDevice {
+class PicPorts final : public PortDevice {
  public:
   uint8_t in(uint16_t port) override {
-    Pic& p = m().pic[port >= 0xA0];
+    Pic& p = hot.pic[port >= 0xA0];
     return (port & 1) ? p.imr : p.irr;
   }
   void out(uint16_t port, uint8_t value) override {
-    Pic& p = m().pic[port >= 0xA0];
+    Pic& p = hot.pic[port >= 0xA0];
     if (port & 1) {
       p.imr = value;
     } else if (value == 0x20) {  // non-specific end of interrupt
@@ -161,23 +211,51 @@ class PicPorts : public PortDevice {
     } else if ((value & 0xF8) == 0x60) {  // specific end of interrupt
       p.isr &= uint8_t(~(1u << (value & 7)));
     }
+    noteRequests();
   }
 };
 
+// Reading the clock costs more than an entry point; the 55 ms tick can
+// afford to look only every so often.
 void updateTicks() {
   Machine& mc = m();
-  // Reading the clock costs more than an entry point; the 55 ms tick can
-  // afford to look only every so often.
-  if (++mc.entriesSinceTicks < kEntriesPerTickCheck) return;
-  mc.entriesSinceTicks = 0;
+  hot.entriesToTicks = kEntriesPerTickCheck;
   // 1193182 / 65536 ticks a second; the count wraps at midnight.
   constexpr uint64_t kTicksPerDay = 0x1800B0;
   uint64_t ticks = mc.bootTicks + (nowMs() * 1193182ull) / (65536ull * 1000ull);
   uint32_t today = uint32_t(ticks % kTicksPerDay);
   uint32_t old = uint32_t(peek(0x40, 0x6C)) | (uint32_t(peek(0x40, 0x6E)) << 16);
+  if (today == old) return;
   if (today < old) pokeb(0x40, 0x70, 1);
   poke(0x40, 0x6C, uint16_t(today));
   poke(0x40, 0x6E, uint16_t(today >> 16));
+  // Time went by: a line's state may have changed with it (a peer that has
+  // taken nothing for too long, a modem's carrier).
+  lineNews();
+}
+
+// The part of an entry point that runs only when something may be due.
+[[gnu::noinline]] void entrySlow() {
+  Machine& mc = m();
+  if (!hot.booted) return;
+  if (hot.entriesToTicks <= 0) updateTicks();
+  for (size_t i = 0; i < mc.polled.size(); ++i) mc.polled[i]->poll();
+  deliverInterrupts();
+  // The exit runs on the main line with interrupts on, as a DOS program's
+  // break handling does: not inside a handler, where no further interrupt
+  // (the XON that would release held output) could be delivered.
+  if (exitRequest.load(std::memory_order_relaxed) >= 0 && !hot.inInterrupt && hot.interruptsEnabled) {
+    int code = exitRequest.exchange(-1, std::memory_order_relaxed);
+    noteAttention();
+    if (code >= 0 && !detail::exiting) rtExit(code);
+  }
+}
+
+inline void entry() {
+  ++hot.entries;
+  if (--hot.entriesToTicks > 0 && !hot.attention.load(std::memory_order_relaxed)) [[likely]]
+    return;
+  entrySlow();
 }
 
 void waitFor(int timeoutMs) {
@@ -187,7 +265,8 @@ void waitFor(int timeoutMs) {
   if (mc.console) sources.push_back(mc.console.get());
   for (Pollable* p : mc.pollables)
     if (const Waitable* w = p->waitSource()) sources.push_back(w);
-  clock().wait(sources, std::max(timeoutMs, 0));
+  clock().wait(sources, hot.wakeNow ? 0 : std::max(timeoutMs, 0));
+  hot.wakeNow = false;
   endHostWait();
 }
 
@@ -200,7 +279,8 @@ void beginHostWait() {
 
 void endHostWait() {
   Machine& mc = m();
-  mc.entriesSinceTicks = kEntriesPerTickCheck;  // time has passed: look at once
+  hot.entriesToTicks = 0;  // time has passed: look at once
+  lineNews();
   for (Pollable* p : mc.pollables) p->afterWait();
   entryPoint();
 }
@@ -233,9 +313,19 @@ std::string hostDrive(char letter) {
 }
 uint64_t nowMs() { return m().clock ? clock().monotonicMs() - m().bootMs : 0; }
 
+void LineStatus::reload(LineEndpoint& line) {
+  seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed);
+  carrier_ = line.carrier();
+  clearToSend_ = line.clearToSend();
+}
+
 void installService(int vector, Service service) {
   Machine& mc = m();
-  mc.services[vector & 0xFF].push_back(std::move(service));
+  std::vector<Service>& services = mc.services[vector & 0xFF];
+  services.push_back(std::move(service));
+  using Function = bool (*)(REGS&, SREGS&);
+  const Function* plain = services.size() == 1 ? services.front().target<Function>() : nullptr;
+  hot.direct[vector & 0xFF] = plain ? *plain : nullptr;
   INTVECT v{uint16_t((vector & 0xFF) * kServiceStride), kServiceSegment};
   if (getvect(vector) != v) setvect(vector, v);
 }
@@ -246,51 +336,82 @@ void setServiceCode(int vector, const std::vector<uint8_t>& code) {
 }
 
 void mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
-  for (uint32_t p = first; p <= last; ++p) m().ports[p] = device;
+  for (uint32_t p = first; p <= last; ++p) ports[p] = device;
 }
 
 void setIrq(int line, bool level) {
-  Pic& p = m().pic[line >= 8];
+  Pic& p = hot.pic[line >= 8];
   uint8_t bit = uint8_t(1u << (line & 7));
   if (level && !(p.level & bit)) p.irr |= bit;
   if (!level) p.irr &= uint8_t(~bit);
   p.level = level ? (p.level | bit) : (p.level & uint8_t(~bit));
+  noteRequests();
 }
-uint8_t picMask(int controller) { return m().pic[controller & 1].imr; }
+uint8_t picMask(int controller) { return hot.pic[controller & 1].imr; }
 
 void observePortWrites(std::function<void(uint16_t, uint8_t)> observer) {
+  hot.observingPorts = bool(observer);
   m().portWriteObserver = std::move(observer);
 }
 
 void atMachineExit(std::function<void()> hook) { m().machineExit.push_back(std::move(hook)); }
+void atPowerOff(std::function<void()> forget) { m().powerOff.push_back(std::move(forget)); }
 
-void addPollable(Pollable* d) { m().pollables.push_back(d); }
+void powerOff() {
+  if (machine) {
+    auto& forget = machine->powerOff;
+    for (auto it = forget.rbegin(); it != forget.rend(); ++it) (*it)();
+    delete machine;
+    machine = nullptr;
+  }
+  hot.booted = false;
+  hot.interruptsEnabled = true;
+  hot.inInterrupt = false;
+  hot.irqPending = false;
+  hot.observingPorts = false;
+  hot.polledAtEntries = 0;
+  hot.entriesToTicks = 0;
+  hot.entries = 0;
+  hot.wakeNow = false;
+  hot.attention.store(false, std::memory_order_relaxed);
+  hot.pic = {};
+  hot.thunks = {};
+  hot.thunkCount = 0;
+  hot.direct = {};
+  std::memset(memory, 0, sizeof memory);
+  ports.fill(nullptr);
+  exitRequest.store(-1, std::memory_order_relaxed);
+  detail::exiting = false;
+}
+
+void addPollable(Pollable* d, bool atEveryEntry) {
+  m().pollables.push_back(d);
+  if (atEveryEntry) pollAtEntries(d, true);
+}
 void removePollable(Pollable* d) {
+  pollAtEntries(d, false);
   auto& v = m().pollables;
   v.erase(std::remove(v.begin(), v.end(), d), v.end());
 }
-
-void requestExit(int code) { exitRequest.store(code, std::memory_order_relaxed); }
-
-bool exitOverdue() {
-  Machine& mc = m();
-  return mc.exiting && nowMs() - mc.exitStartMs >= kExitGraceMs;
+void pollAtEntries(Pollable* d, bool on) {
+  auto& v = m().polled;
+  auto it = std::find(v.begin(), v.end(), d);
+  if (on && it == v.end()) v.push_back(d);
+  if (!on && it != v.end()) v.erase(it);
+  hot.polledAtEntries = int(v.size());
+  noteAttention();
 }
 
-void entryPoint() {
-  Machine& mc = m();
-  if (!mc.booted) return;
-  updateTicks();
-  for (Pollable* p : mc.pollables) p->poll();
-  deliverInterrupts();
-  // The exit runs on the main line with interrupts on, as a DOS program's
-  // break handling does: not inside a handler, where no further interrupt
-  // (the XON that would release held output) could be delivered.
-  if (exitRequest.load(std::memory_order_relaxed) >= 0 && !mc.inInterrupt && mc.interruptsEnabled) {
-    int code = exitRequest.exchange(-1, std::memory_order_relaxed);
-    if (code >= 0 && !mc.exiting) rtExit(code);
-  }
+void requestExit(int code) {
+  exitRequest.store(code, std::memory_order_relaxed);
+  hot.attention.store(true, std::memory_order_relaxed);
 }
+
+bool detail::exitGraceOver() { return nowMs() - m().exitStartMs >= kExitGraceMs; }
+
+void entryPoint() { entry(); }
+uint32_t entryCount() { return hot.entries; }
+void wakeNow() { hot.wakeNow = true; }
 
 void idle(int maxMs) {
   // Never past the next whole second, so the door's once-a-second checks run.
@@ -309,18 +430,17 @@ void conTranscriptClear() { m().conTranscript.clear(); }
 
 void boot() {
   Machine& mc = m();
-  if (mc.booted) return;
+  if (hot.booted) return;
   static PicPorts picPorts;
   mapPorts(0x20, 0x21, &picPorts);
   mapPorts(0xA0, 0xA1, &picPorts);
-  mc.pic[0].imr = 0xB8;  // timer, keyboard, cascade, COM1/COM2 lines as a BIOS leaves them
-  mc.pic[1].imr = 0xFF;
+  hot.pic[0].imr = 0xB8;  // timer, keyboard, cascade, COM1/COM2 lines as a BIOS leaves them
+  hot.pic[1].imr = 0xFF;
   mc.bootMs = clock().monotonicMs();
   std::tm t = clock().localTime();
   uint64_t secs = uint64_t(t.tm_hour) * 3600 + uint64_t(t.tm_min) * 60 + uint64_t(t.tm_sec);
   mc.bootTicks = uint32_t(secs * 1193182ull / 65536ull);
-  mc.booted = true;
-  mc.entriesSinceTicks = kEntriesPerTickCheck;
+  hot.booted = true;
   updateTicks();
   for (void (*device)() : {bootVideo, bootKeyboard, bootMultiplex, bootDosFiles, bootSpeaker, bootUart,
                            bootFossil, bootGraphics, bootMouse})
@@ -329,24 +449,26 @@ void boot() {
 
 }  // namespace pc
 
+using pc::hot;
 using pc::m;
 
+// The services work on the caller's registers in place: copying the block
+// whole after the caller wrote it field by field costs more than the call.
 int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
-  REGS regs = *in;
-  SREGS sregs = seg ? *seg : SREGS{};
-  pc::entryPoint();
-  pc::dispatch(intno, regs, sregs);
-  *out = regs;
-  if (seg) *seg = sregs;
-  return regs.x.ax;
+  if (out != in) *out = *in;
+  // Without SREGS the segment registers a service sets go nowhere.
+  static SREGS unused;
+  pc::entry();
+  pc::dispatch(intno, *out, seg ? *seg : unused);
+  return out->x.ax;
 }
 
 int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullptr); }
 int intdos(REGS* in, REGS* out) { return int86(0x21, in, out); }
 
-uint8_t* MK_FP(uint16_t seg, uint16_t off) { return &m().memory[pc::linear(seg, off)]; }
-uint8_t peekb(uint16_t seg, uint16_t off) { return *MK_FP(seg, off); }
-void pokeb(uint16_t seg, uint16_t off, uint8_t value) { *MK_FP(seg, off) = value; }
+uint8_t* MK_FP(uint16_t seg, uint16_t off) { return &pc::memory[pc::linear(seg, off)]; }
+uint8_t peekb(uint16_t seg, uint16_t off) { return pc::memory[pc::linear(seg, off)]; }
+void pokeb(uint16_t seg, uint16_t off, uint8_t value) { pc::memory[pc::linear(seg, off)] = value; }
 uint16_t peek(uint16_t seg, uint16_t off) {
   return uint16_t(peekb(seg, off) | (peekb(seg, uint16_t(off + 1)) << 8));
 }
@@ -356,15 +478,25 @@ void poke(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 uint8_t inportb(uint16_t port) {
-  pc::entryPoint();
-  pc::PortDevice* device = m().ports[port];
+  pc::entry();
+  pc::PortDevice* device = pc::ports[port];
   return device ? device->in(port) : 0xFF;
 }
 
+namespace {
+[[gnu::noinline]] void outportbObserved(uint16_t port, uint8_t value) {
+  m().portWriteObserver(port, value);
+  if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
+  pc::entry();
+}
+}  // namespace
+
+// The observer's way apart, so the usual one keeps nothing across calls.
 void outportb(uint16_t port, uint8_t value) {
-  if (m().portWriteObserver) m().portWriteObserver(port, value);
-  if (pc::PortDevice* device = m().ports[port]) device->out(port, value);
-  pc::entryPoint();
+  if (hot.observingPorts) [[unlikely]]
+    return outportbObserved(port, value);
+  if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
+  pc::entry();
 }
 
 uint16_t inport(uint16_t port) { return uint16_t(inportb(port) | (inportb(uint16_t(port + 1)) << 8)); }
@@ -373,10 +505,10 @@ void outport(uint16_t port, uint16_t value) {
   outportb(uint16_t(port + 1), uint8_t(value >> 8));
 }
 
-void disable() { m().interruptsEnabled = false; }
+void disable() { hot.interruptsEnabled = false; }
 void enable() {
-  m().interruptsEnabled = true;
-  pc::entryPoint();
+  hot.interruptsEnabled = true;
+  pc::entry();
 }
 
 INTVECT getvect(int intno) {
@@ -391,20 +523,19 @@ void setvect(int intno, INTVECT vector) {
 }
 
 void setvect(int intno, ISR handler) {
-  auto& mc = m();
   int index = -1;
-  for (int i = 0; i < mc.thunkCount; ++i)
-    if (mc.thunks[i] == handler) index = i;
+  for (int i = 0; i < hot.thunkCount; ++i)
+    if (hot.thunks[i] == handler) index = i;
   if (index < 0) {
-    if (mc.thunkCount == pc::kMaxThunks) throw std::length_error("too many interrupt handlers");
-    index = mc.thunkCount++;
-    mc.thunks[index] = handler;
+    if (hot.thunkCount == pc::kMaxThunks) pc::machineFault("more interrupt handlers than the machine has room for");
+    index = hot.thunkCount++;
+    hot.thunks[index] = handler;
   }
   setvect(intno, INTVECT{uint16_t(index * 4), pc::kThunkSegment});
 }
 
 void cpuHalt(uint8_t, uint8_t) {
-  if (m().interruptsEnabled) pc::idle();
+  if (hot.interruptsEnabled) pc::idle();
 }
 
 // ---- run-time: exit list, clock, delay ----
@@ -416,8 +547,8 @@ int rtAtExit(void (*routine)()) {
 
 void rtExit(int code) {
   auto& mc = m();
-  if (!mc.exiting) mc.exitStartMs = pc::nowMs();
-  mc.exiting = true;
+  if (!pc::detail::exiting) mc.exitStartMs = pc::nowMs();
+  pc::detail::exiting = true;
   // Each routine runs once; an exit from inside one carries on with the rest.
   while (!mc.exitList.empty()) {
     auto routine = mc.exitList.back();
@@ -436,8 +567,15 @@ void rtExit(int code) {
   std::abort();  // a process exit hook must not return
 }
 
+namespace pc {
+void machineFault(std::string_view reason) {
+  for (char c : "\r\nrezadi: machine fault: " + std::string(reason) + "\r\n") conTranscriptAppend(c);
+  rtExit(kMachineFaultExit);
+}
+}  // namespace pc
+
 uint32_t rtClockMs() {
-  pc::entryPoint();
+  pc::entry();
   return uint32_t(pc::nowMs());
 }
 

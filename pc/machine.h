@@ -2,6 +2,7 @@
 // test) plugs in, the options, and the kernel services the device models use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -20,6 +21,8 @@ class Waitable {
  public:
   virtual ~Waitable() = default;
   virtual int waitFd() const { return -1; }
+  // False: wake only for a hang-up of the descriptor, not for its input.
+  virtual bool wantsRead() const { return true; }
   // Output is waiting for the descriptor to take it: wake when it is writable.
   virtual bool wantsWrite() const { return false; }
   // Machine-clock millisecond of the next scripted event, -1 for none.
@@ -86,6 +89,20 @@ class LineEndpoint : public Waitable {
   virtual void setSpeed(long /*bps*/) {}
   virtual void setFormat(int /*dataBits*/, char /*parity N E O M S*/, int /*stopBits*/) {}
   virtual void setModemControl(bool /*dtr*/, bool /*rts*/) {}
+  // The device's buffer is full, so the line is not read for now: a peer
+  // that hung up is still noticed (carrier drops), its unread bytes or not.
+  virtual void noticeHangUp() {}
+};
+
+// A line watched for its hang-up only, while its input has to wait.
+class HangUpWatch : public Waitable {
+ public:
+  explicit HangUpWatch(const LineEndpoint& line) : line_(line) {}
+  int waitFd() const override { return line_.waitFd(); }
+  bool wantsRead() const override { return false; }
+
+ private:
+  const LineEndpoint& line_;
 };
 
 class SpeakerSink {
@@ -120,8 +137,15 @@ void setProcessExit(std::function<void(int)> exitProcess);
 // What the machine does itself when the program ends, after the guest's exit
 // routines and before the back ends close (DOS closing every open file).
 void atMachineExit(std::function<void()> hook);
-// Power on: memory, BIOS data area, vectors, devices. Called once.
+// Power on: memory, BIOS data area, vectors, devices. Once; again only
+// after powerOff().
 void boot();
+// Powers the machine off, for tests: the back ends, services and memory go,
+// and every device model forgets its state, so that the next set-up and
+// boot() start a new machine, whatever ran before.
+void powerOff();
+// What a device model forgets at powerOff(), registered when it boots.
+void atPowerOff(std::function<void()> forget);
 
 // ---- Kernel services for the device models ----
 Clock& clock();
@@ -133,6 +157,7 @@ uint64_t nowMs();  // machine milliseconds since boot
 
 // Software interrupt services. Several handlers may share a vector; each
 // returns true when it handled the call (tested in order of installation).
+// A vector served by one plain function is called through a table directly.
 using Service = std::function<bool(REGS& regs, SREGS& sregs)>;
 void installService(int vector, Service service);
 // The bytes of the resident code that the vector points at (a guest can read
@@ -160,20 +185,73 @@ uint8_t picMask(int controller);  // 0 master, 1 slave
 class Pollable {
  public:
   virtual ~Pollable() = default;
-  virtual void poll() = 0;                   // cheap; no system call each time
+  // At entry points, while the device is polled there: cheap, no system call.
+  virtual void poll() = 0;
   virtual void beforeWait() {}               // flush host output
   virtual void afterWait() {}                // take host input
   virtual const Waitable* waitSource() { return nullptr; }
 };
-void addPollable(Pollable* device);
+// atEveryEntry false: only around waits, until pollAtEntries(device, true).
+// An entry point with no device to poll and nothing else due costs a few
+// instructions.
+void addPollable(Pollable* device, bool atEveryEntry = true);
 void removePollable(Pollable* device);
+void pollAtEntries(Pollable* device, bool on);
+
+// Line news: something that may change a line's carrier or clear-to-send
+// (a hang-up, a host wait, a BIOS tick, a signal). Device models keep both as
+// state and ask the endpoint again only after news, not at every port access;
+// an endpoint whose state changes on its own tells with lineNews(). Safe to
+// call from a signal handler.
+namespace detail {
+extern std::atomic<uint32_t> lineNewsSerial;
+}
+inline void lineNews() { detail::lineNewsSerial.fetch_add(1, std::memory_order_relaxed); }
+
+class LineStatus {
+ public:
+  LineStatus() { stale(); }
+  bool carrier(LineEndpoint& line) {
+    refresh(line);
+    return carrier_;
+  }
+  bool clearToSend(LineEndpoint& line) {
+    refresh(line);
+    return clearToSend_;
+  }
+  // The model wrote to the endpoint: its clear-to-send may have changed.
+  void stale() { seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed) - 1; }
+  // No news since the last look: what the model made of it still holds.
+  bool current() const { return detail::lineNewsSerial.load(std::memory_order_relaxed) == seen_; }
+
+ private:
+  void refresh(LineEndpoint& line) {
+    if (!current()) [[unlikely]]
+      reload(line);
+  }
+  void reload(LineEndpoint& line);
+  uint32_t seen_ = 0;
+  bool carrier_ = false, clearToSend_ = false;
+};
 
 // The machine's entry point: delivers pending hardware interrupts and keeps
 // the tick counter. Port access, delay, idle, keyboard and clock reads call it.
 void entryPoint();
+// Entry points so far (wrapping): a device tells a guest spinning on it
+// alone from one that does other work between its calls.
+uint32_t entryCount();
+// Input arrived while the devices got ready to wait (beforeWait): the wait
+// returns at once instead of blocking.
+void wakeNow();
 // Idle wait: flushes output, shows the screen, then blocks until something
 // arrives or at most maxMs (and never past the next whole second).
 void idle(int maxMs = 1000);
+// A fault of the machine itself that the guest cannot go on from (more
+// interrupt handlers than it has room for): the program ends through the
+// run-time's exit path, its exit routines run, with kMachineFaultExit and the
+// reason as CON's last words, shown once the console is given back.
+constexpr int kMachineFaultExit = 3;
+[[noreturn]] void machineFault(std::string_view reason);
 // Asks the machine to end the program with rtExit(code) at its next entry
 // point on the main line. Safe to call from a signal handler.
 void requestExit(int code);
@@ -181,7 +259,13 @@ void requestExit(int code);
 // second): the line's devices then treat the caller as gone (no carrier, and
 // output that cannot go is dropped), so an ending program reaches its exit
 // whatever the caller does, even holding its output with XOFF for ever.
-bool exitOverdue();
+// Inline, as device models ask at every call: only an ending program pays
+// for the clock read.
+namespace detail {
+extern bool exiting;
+bool exitGraceOver();
+}  // namespace detail
+inline bool exitOverdue() { return detail::exiting && detail::exitGraceOver(); }
 // Around a time the machine stands still while the host waits (the idle
 // wait, the sysop's shell): output goes out and the screen is shown before,
 // the devices take what the host received after.

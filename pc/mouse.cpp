@@ -77,6 +77,9 @@ bool service(REGS& regs, SREGS&) {
 void setMousePresent(bool present) { mouse().present = present; }
 bool mousePointerShown() { return mouse().present && mouse().pointer >= 0; }
 
-void bootMouse() { installService(0x33, service); }
+void bootMouse() {
+  installService(0x33, service);
+  atPowerOff([] { mouse() = Mouse(); });
+}
 
 }  // namespace pc

@@ -69,6 +69,7 @@ void bootMultiplex() {
   installService(0x21, dosService);
   installService(0x2F, multiplexService);
   installService(0x15, systemService);
+  atPowerOff([] { booted = false; });
 }
 
 }  // namespace pc

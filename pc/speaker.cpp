@@ -77,6 +77,7 @@ Speaker speaker;
 void bootSpeaker() {
   mapPorts(kCounter2, kControl, &speaker);
   mapPorts(kPortB, kPortB, &speaker);
+  atPowerOff([] { speaker = Speaker(); });
 }
 
 }  // namespace pc

@@ -1,11 +1,14 @@
 // The 8250/16550 serial controller of each COM port. The register side is the
 // chip as the door programs it; the line side is the port's host endpoint.
-// Host input is read only around idle waits, output is handed to the
-// endpoint's own buffer, so a port access never costs a system call.
+// Host input is read only around idle waits and every kilobyte of output,
+// output is handed to the endpoint a kilobyte at a time, and the modem lines
+// are kept as state: a port access costs no host work at all.
 #include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "pc/devices.h"
 #include "pc/machine.h"
@@ -23,7 +26,7 @@ constexpr int kSpinLimit = 16;
 constexpr int kSpinWaitMs = 55;  // one BIOS tick
 // Output between two looks at the line's input: an XOFF from the caller
 // holds the rest of a long screen, not only what follows the next wait.
-constexpr int kLookEveryBytes = 1024;
+constexpr size_t kLookEveryBytes = 1024;
 
 enum : uint8_t {
   kIerData = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08,
@@ -33,9 +36,29 @@ enum : uint8_t {
   kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80,
 };
 
-class Uart : public PortDevice, public Pollable {
+// The chip's receive FIFO.
+class Fifo {
  public:
-  Uart(int com, uint16_t base, int irqLine) : com_(com), base_(base), irq_(irqLine) {}
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  void push(uint8_t c) { bytes_[(head_ + count_++) % kFifoSize] = c; }
+  uint8_t pop() {
+    uint8_t c = bytes_[head_];
+    head_ = (head_ + 1) % kFifoSize;
+    --count_;
+    return c;
+  }
+  void clear() { count_ = 0; }
+  void keepOldest(size_t n) { count_ = std::min(count_, n); }
+
+ private:
+  std::array<uint8_t, kFifoSize> bytes_{};
+  size_t head_ = 0, count_ = 0;
+};
+
+class Uart : public Pollable {
+ public:
+  Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), base_(base), irq_(irqLine) {}
 
   uint16_t base() const { return base_; }
   void setIrqLine(int irqLine) {
@@ -45,46 +68,59 @@ class Uart : public PortDevice, public Pollable {
     updateIrq();
   }
 
-  uint8_t in(uint16_t port) override {
-    uint8_t value = 0xFF;
-    switch (port - base_) {
+  // The request line follows every change of what it depends on, so a read
+  // that changes nothing leaves it alone. Inline: each register's port has
+  // its own copy with the switch decided.
+  [[gnu::always_inline]] uint8_t read(int offset) {
+    uint8_t value;
+    switch (offset) {
       case 0:
         spins_ = 0;
         if (lcr_ & kLcrDlab) return uint8_t(divisor_);
         value = receive();
-        break;
+        updateIrq();
+        return value;
       case 1:
         spins_ = 0;
         return (lcr_ & kLcrDlab) ? uint8_t(divisor_ >> 8) : ier_;
       case 2:
         spins_ = 0;
         value = identify();
-        break;
+        updateIrq();
+        return value;
       case 3: spins_ = 0; return lcr_;
       case 4: spins_ = 0; return mcr_;
       case 5:
         value = lineStatus();
-        overrun_ = false;
+        if (overrun_) {
+          overrun_ = false;
+          updateIrq();
+        }
         noteStatusRead(value);
-        break;
+        return value;
       case 6:
         value = modemStatus();
-        msrDelta_ = 0;
+        if (msrDelta_) {
+          msrDelta_ = 0;
+          updateIrq();
+        }
         noteStatusRead(value);
-        break;
+        return value;
       case 7: spins_ = 0; return scratch_;
     }
-    updateIrq();
-    return value;
+    return 0xFF;
   }
 
-  void out(uint16_t port, uint8_t value) override {
+  [[gnu::always_inline]] void write(int offset, uint8_t value) {
     spins_ = 0;
-    switch (port - base_) {
+    switch (offset) {
       case 0:
-        if (lcr_ & kLcrDlab) divisor_ = uint16_t((divisor_ & 0xFF00) | value);
-        else transmit(value);
-        break;
+        if (lcr_ & kLcrDlab) {
+          divisor_ = uint16_t((divisor_ & 0xFF00) | value);
+          return;
+        }
+        transmit(value);
+        return;
       case 1:
         if (lcr_ & kLcrDlab) {
           divisor_ = uint16_t((divisor_ & 0x00FF) | (value << 8));
@@ -93,53 +129,63 @@ class Uart : public PortDevice, public Pollable {
           // empty raises it at once, as the 16550 does.
           if ((value & kIerThre) && !(ier_ & kIerThre)) threPending_ = true;
           ier_ = value & 0x0F;
+          // Modem status interrupts need the lines watched between accesses.
+          pollAtEntries(this, ier_ & kIerModem);
         }
         break;
       case 2: fifoControl(value); break;
-      case 3: lineControl(value); break;
-      case 4: modemControl(value & 0x1F); break;
-      case 7: scratch_ = value; break;
+      case 3: lineControl(value); return;
+      case 4:
+        // The driver sets the same lines again before every byte.
+        if ((value & 0x1F) == mcr_ && linesApplied_) return;
+        modemControl(value & 0x1F);
+        break;
+      case 7: scratch_ = value; return;
     }
     updateIrq();
   }
 
+  // Only while modem status interrupts are on: a change of the lines raises
+  // one without a register access.
   void poll() override {
-    // Register accesses keep the rest up to date; here only what arrives.
-    if (hostQueue_.empty() && !(ier_ & kIerModem)) return;
-    refill();
-    if (ier_ & kIerModem) {
-      uint8_t msr = modemLines();
-      msrDelta_ |= deltas(lastMsr_, msr);
-      lastMsr_ = msr;
-    }
+    noteModemLines();
     updateIrq();
   }
 
   void beforeWait() override {
-    if (LineEndpoint* l = line(com_)) l->flush();
+    handOver();
+    line_.flush();
+    lineStatus_.stale();
   }
 
   void afterWait() override {
     spins_ = 0;
-    LineEndpoint* l = line(com_);
-    if (!l || !inUse() || (mcr_ & kMcrLoop)) return;
-    uint8_t buffer[kHostQueueMax];
+    if (!inUse() || (mcr_ & kMcrLoop)) return;
     size_t room = kHostQueueMax - std::min(hostQueue_.size(), kHostQueueMax);
-    if (room == 0) return;
-    size_t n = l->read(buffer, room);
+    if (room == 0) {
+      line_.noticeHangUp();
+      return;
+    }
+    uint8_t buffer[kHostQueueMax];
+    size_t n = line_.read(buffer, room);
     hostQueue_.insert(hostQueue_.end(), buffer, buffer + n);
+    refill();
+    updateIrq();
   }
 
   const Waitable* waitSource() override {
-    // A full queue would make a readable descriptor wake every wait at once.
-    if (!inUse() || hostQueue_.size() >= kHostQueueMax) return nullptr;
-    return line(com_);
+    if (!inUse()) return nullptr;
+    // A full queue would make a readable descriptor wake every wait at once;
+    // a hang-up still does.
+    if (hostQueue_.size() >= kHostQueueMax) return &hangUpOnly_;
+    return &line_;
   }
 
  private:
-  // Someone programmed the port: a UART nobody set up leaves the line's
-  // input to whoever else uses it (the FOSSIL service).
-  bool inUse() const { return ier_ != 0 || (mcr_ & (kMcrDtr | kMcrOut2)) != 0; }
+  // Someone has the port open: interrupts on, or ready to receive. A UART
+  // nobody set up, or one closed with only DTR left up to keep the call,
+  // leaves the line's input to whoever else uses it (the FOSSIL service).
+  bool inUse() const { return ier_ != 0 || (mcr_ & (kMcrRts | kMcrOut2)) != 0; }
   bool fifoOn() const { return fcr_ & 0x01; }
   size_t fifoCapacity() const { return fifoOn() ? kFifoSize : 1; }
   size_t trigger() const {
@@ -149,15 +195,14 @@ class Uart : public PortDevice, public Pollable {
 
   void refill() {
     while (!hostQueue_.empty() && rxFifo_.size() < fifoCapacity()) {
-      rxFifo_.push_back(hostQueue_.front());
+      rxFifo_.push(hostQueue_.front());
       hostQueue_.pop_front();
     }
   }
 
-  uint8_t receive() {
+  [[gnu::noinline]] uint8_t receive() {
     if (rxFifo_.empty()) return lastReceived_;
-    lastReceived_ = rxFifo_.front();
-    rxFifo_.pop_front();
+    lastReceived_ = rxFifo_.pop();
     refill();
     // Reading the buffer restarts the chip's time-out: its interrupt output
     // falls and rises again while data remains, a fresh edge for the 8259,
@@ -168,25 +213,29 @@ class Uart : public PortDevice, public Pollable {
 
   void transmit(uint8_t value) {
     threPending_ = false;
-    if (mcr_ & kMcrLoop) {
-      if (rxFifo_.size() < fifoCapacity()) rxFifo_.push_back(value);
+    if (mcr_ & kMcrLoop) [[unlikely]] {
+      if (rxFifo_.size() < fifoCapacity()) rxFifo_.push(value);
       else overrun_ = true;
-    } else if (LineEndpoint* l = line(com_); l && !exitOverdue()) {
-      l->write(&value, 1);
-      if (++sinceLook_ >= kLookEveryBytes) {
-        sinceLook_ = 0;
-        afterWait();
-        beforeWait();
-      }
+    } else if (!exitOverdue()) {
+      tx_[txCount_++] = value;
+      if (txCount_ == tx_.size()) [[unlikely]]
+        look();
     }
-    // The byte leaves at once, so the holding register is empty again.
-    lowerIrq();
-    threPending_ = true;
+    // The byte leaves at once, so the holding register is empty again: the
+    // request line falls and rises again for whatever is still pending.
+    // Low and with nothing to raise it, it stays as it is.
+    if (irqLevel_ || (ier_ & kIerThre) || (mcr_ & kMcrLoop)) {
+      lowerIrq();
+      threPending_ = true;
+      updateIrq();
+    } else {
+      threPending_ = true;
+    }
   }
 
   bool dataInterrupt() const { return (ier_ & kIerData) && !rxFifo_.empty(); }
 
-  uint8_t identify() {
+  [[gnu::noinline]] uint8_t identify() {
     uint8_t fifoBits = fifoOn() ? 0xC0 : 0x00;
     if ((ier_ & kIerLine) && overrun_) return fifoBits | 0x06;
     if (dataInterrupt()) {
@@ -202,37 +251,35 @@ class Uart : public PortDevice, public Pollable {
     return fifoBits | 0x01;
   }
 
-  void fifoControl(uint8_t value) {
+  [[gnu::noinline]] void fifoControl(uint8_t value) {
     if (value & 0x02) rxFifo_.clear();
     fcr_ = value & 0xC1;
     if (!fifoOn()) fcr_ = 0;
-    while (rxFifo_.size() > fifoCapacity()) rxFifo_.pop_back();
+    rxFifo_.keepOldest(fifoCapacity());
     refill();
   }
 
-  void lineControl(uint8_t value) {
+  [[gnu::noinline]] void lineControl(uint8_t value) {
     bool latchClosed = (lcr_ & kLcrDlab) && !(value & kLcrDlab);
     lcr_ = value;
-    LineEndpoint* l = line(com_);
-    if (!l || (value & kLcrDlab)) return;
-    if (latchClosed && divisor_ != 0) l->setSpeed(115200L / divisor_);
+    if (value & kLcrDlab) return;
+    if (latchClosed && divisor_ != 0) line_.setSpeed(115200L / divisor_);
     if ((value & 0x3F) != appliedFormat_) {
       static constexpr char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
-      l->setFormat(5 + (value & 3), kParity[(value >> 3) & 7], (value & 0x04) ? 2 : 1);
+      line_.setFormat(5 + (value & 3), kParity[(value >> 3) & 7], (value & 0x04) ? 2 : 1);
       appliedFormat_ = value & 0x3F;
     }
   }
 
-  void modemControl(uint8_t value) {
+  [[gnu::noinline]] void modemControl(uint8_t value) {
     bool linesChanged = ((value ^ mcr_) & (kMcrDtr | kMcrRts)) != 0 || !linesApplied_;
     mcr_ = value;
-    if (LineEndpoint* l = line(com_); l && linesChanged && !(value & kMcrLoop)) {
-      l->setModemControl(value & kMcrDtr, value & kMcrRts);
+    if (linesChanged && !(value & kMcrLoop)) {
+      line_.setModemControl(value & kMcrDtr, value & kMcrRts);
       linesApplied_ = true;
+      lineStatus_.stale();
     }
-    uint8_t msr = modemLines();
-    msrDelta_ |= deltas(lastMsr_, msr);
-    lastMsr_ = msr;
+    noteModemLines();
   }
 
   uint8_t lineStatus() const {
@@ -243,7 +290,7 @@ class Uart : public PortDevice, public Pollable {
   }
 
   uint8_t modemLines() {
-    if (mcr_ & kMcrLoop) {
+    if (mcr_ & kMcrLoop) [[unlikely]] {
       uint8_t v = 0;
       if (mcr_ & kMcrRts) v |= kMsrCts;
       if (mcr_ & kMcrDtr) v |= kMsrDsr;
@@ -251,14 +298,11 @@ class Uart : public PortDevice, public Pollable {
       if (mcr_ & kMcrOut2) v |= kMsrDcd;
       return v;
     }
-    LineEndpoint* l = line(com_);
-    if (!l) return 0;
     // An ending program waits for nobody: its caller counts as gone.
     if (exitOverdue()) return kMsrDsr | kMsrCts;
-    bool dcd = l->carrier();
     uint8_t v = kMsrDsr;
-    if (l->clearToSend()) v |= kMsrCts;
-    if (dcd) v |= kMsrDcd;
+    if (lineStatus_.clearToSend(line_)) v |= kMsrCts;
+    if (lineStatus_.carrier(line_)) v |= kMsrDcd;
     return v;
   }
 
@@ -272,11 +316,24 @@ class Uart : public PortDevice, public Pollable {
     return d;
   }
 
-  uint8_t modemStatus() {
+  // The delta bits of the modem status remember every change since it was
+  // last read.
+  void noteModemLines() {
     uint8_t msr = modemLines();
+    if (msr == lastMsr_) [[likely]]
+      return;
+    noteChange(msr);
+  }
+  [[gnu::noinline]] void noteChange(uint8_t msr) {
     msrDelta_ |= deltas(lastMsr_, msr);
     lastMsr_ = msr;
-    return uint8_t(msr | msrDelta_);
+  }
+
+  uint8_t modemStatus() {
+    // The lines as last seen hold until news, a loopback or an ending.
+    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) [[unlikely]]
+      noteModemLines();
+    return uint8_t(lastMsr_ | msrDelta_);
   }
 
   // A guest reading the same status over and over is waiting (for XON, CTS
@@ -288,7 +345,11 @@ class Uart : public PortDevice, public Pollable {
       spins_ = 0;
       return;
     }
-    if (++spins_ < kSpinLimit) return;
+    if (++spins_ < kSpinLimit) [[likely]]
+      return;
+    spinWait();
+  }
+  [[gnu::noinline]] void spinWait() {
     spins_ = 0;
     idle(kSpinWaitMs);
   }
@@ -310,7 +371,23 @@ class Uart : public PortDevice, public Pollable {
     }
   }
 
-  int com_;
+  // A look at the line's input every kilobyte: an XOFF from the caller
+  // holds a long screen within that much, not only from the next wait.
+  [[gnu::noinline]] void look() {
+    afterWait();
+    beforeWait();
+  }
+
+  // What the chip transmitted since the last hand-over to the endpoint.
+  void handOver() {
+    if (txCount_ == 0) return;
+    line_.write(tx_.data(), txCount_);
+    txCount_ = 0;
+  }
+
+  LineEndpoint& line_;
+  HangUpWatch hangUpOnly_{line_};
+  LineStatus lineStatus_;
   uint16_t base_;
   int irq_;
   bool irqLevel_ = false;
@@ -322,12 +399,14 @@ class Uart : public PortDevice, public Pollable {
   int appliedFormat_ = -1;
   bool linesApplied_ = false;
 
-  std::deque<uint8_t> rxFifo_;
+  Fifo rxFifo_;
   std::deque<uint8_t> hostQueue_;
+
+  std::array<uint8_t, kLookEveryBytes> tx_;
+  size_t txCount_ = 0;
 
   uint8_t lastStatus_ = 0;
   int spins_ = 0;
-  int sinceLook_ = 0;
 };
 
 struct PortInfo {
@@ -336,9 +415,34 @@ struct PortInfo {
 };
 constexpr std::array<PortInfo, 4> kPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
 
+// Each register is a port device of its own, so an access reaches the
+// chip's handler for that register without a look at the offset.
+template <int Offset>
+class RegisterPort final : public PortDevice {
+ public:
+  explicit RegisterPort(Uart& uart) : uart_(uart) {}
+  uint8_t in(uint16_t) override { return uart_.read(Offset); }
+  void out(uint16_t, uint8_t value) override { uart_.write(Offset, value); }
+
+ private:
+  Uart& uart_;
+};
+
 std::array<std::unique_ptr<Uart>, 4>& uarts() {
   static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
   return *all;
+}
+
+std::vector<std::unique_ptr<PortDevice>>& registerPorts() {
+  static auto* all = new std::vector<std::unique_ptr<PortDevice>>;  // lives with the machine
+  return *all;
+}
+
+template <int... Offsets>
+void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
+  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets),
+            registerPorts().emplace_back(std::make_unique<RegisterPort<Offsets>>(uart)).get()),
+   ...);
 }
 
 }  // namespace
@@ -348,10 +452,14 @@ void bootUart() {
   for (int com = 1; com <= 4; ++com) {
     if (all[com - 1] || !line(com)) continue;
     const PortInfo& p = kPorts[com - 1];
-    all[com - 1] = std::make_unique<Uart>(com, p.base, p.irq);
-    mapPorts(p.base, uint16_t(p.base + 7), all[com - 1].get());
-    addPollable(all[com - 1].get());
+    all[com - 1] = std::make_unique<Uart>(*line(com), p.base, p.irq);
+    mapRegisters(*all[com - 1], std::make_integer_sequence<int, 8>());
+    addPollable(all[com - 1].get(), false);
   }
+  atPowerOff([] {
+    registerPorts().clear();
+    for (auto& u : uarts()) u.reset();
+  });
 }
 
 void setUartIrq(int com, int irqLine) {

@@ -145,10 +145,10 @@ int main(int argc, char** argv) {
     if (s.speakers.empty()) s.speakers.push_back("bell");
 
     pc::setClock(host::makeRealClock());
-    auto lines = host::makeLines({s.com[0], s.com[1], s.com[2], s.com[3]});
+    auto lines = host::makeLines({s.com[0], s.com[1], s.com[2], s.com[3]}, pc::clock());
     for (int com = 1; com <= 4; ++com) pc::setLine(com, std::move(lines[com - 1]));
-    for (const std::string& spec : s.speakers)
-      if (auto sink = host::makeSpeaker(spec)) pc::addSpeaker(std::move(sink));
+    for (const std::string& word : s.speakers)
+      if (auto sink = host::makeSpeaker(word)) pc::addSpeaker(std::move(sink));
     std::unique_ptr<pc::Console> console = host::makeConsole(s.console);
     if (!pc::options().snapshotPath.empty())
       console = host::withSnapshots(std::move(console), pc::options().snapshotPath);

@@ -115,8 +115,14 @@ class ScriptLine : public pc::LineEndpoint {
   void send(std::string_view bytes);                // released once earlier bytes are read
   void sendAt(uint64_t ms, std::string_view bytes);
   void dropCarrierAt(uint64_t ms) { dropAt_ = int64_t(ms); }
-  void setCarrier(bool on) { carrier_ = on; }
-  void setClearToSend(bool on) { cts_ = on; }
+  void setCarrier(bool on) {
+    carrier_ = on;
+    pc::lineNews();
+  }
+  void setClearToSend(bool on) {
+    cts_ = on;
+    pc::lineNews();
+  }
 
   // pc::LineEndpoint
   size_t read(uint8_t* buffer, size_t max) override;
@@ -187,7 +193,8 @@ struct Setup {
   std::function<std::unique_ptr<pc::Console>(std::unique_ptr<pc::Console>)> wrapConsole;
 };
 
-// Installs the simulated back ends and boots the machine. Once per process.
+// Installs the simulated back ends and boots the machine. Once per process,
+// or again after pc::powerOff() for a new machine.
 Machine bootMachine(const Setup& setup = Setup());
 
 // For the child of a death test: standard output goes to a file of its own,

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host.h"
 #include "host/line_fd.h"
@@ -140,7 +142,7 @@ TEST(LineTest, APeerThatTakesNothingForTooLongIsGone) {
   SocketPair sp;
   int small = 4096;
   setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  host::FdLine line(sp.door, sp.door);
+  host::FdLine line(sp.door, sp.door, host::monotonicClock());
   line.setGiveUpAfter(100);
   write(line, std::string(400 * 1024, 'z'));
   EXPECT_FALSE(line.clearToSend()) << "the door's flow control holds its output";
@@ -148,6 +150,30 @@ TEST(LineTest, APeerThatTakesNothingForTooLongIsGone) {
   usleep(200 * 1000);
   EXPECT_FALSE(line.carrier());
   EXPECT_TRUE(line.clearToSend()) << "nothing waits for a peer that is gone";
+  close(sp.door);
+}
+
+// A clock that moves only when told.
+class ManualClock : public pc::Clock {
+ public:
+  uint64_t monotonicMs() override { return now; }
+  std::tm localTime() override { return {}; }
+  void wait(const std::vector<const pc::Waitable*>&, int) override {}
+  uint64_t now = 0;
+};
+
+TEST(LineTest, TheTwoMinuteGiveUpRunsOnTheClockTheLineIsGiven) {
+  SocketPair sp;
+  int small = 4096;
+  setsockopt(sp.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ManualClock clock;
+  auto line = host::makeLine("fd:" + std::to_string(sp.door), clock);
+  write(*line, std::string(400 * 1024, 'z'));
+  EXPECT_FALSE(line->clearToSend());
+  clock.now += 120'000;
+  EXPECT_TRUE(line->carrier()) << "two minutes without progress, not yet more";
+  clock.now += 1;
+  EXPECT_FALSE(line->carrier());
   close(sp.door);
 }
 
@@ -193,6 +219,28 @@ TEST(LineTest, PortsOnOneDescriptorAreOneLineWithOneTelnet) {
     usleep(10000);
     EXPECT_EQ(read(*lines[1]), "k");
   }
+}
+
+// stdio reads descriptor 0: a port on fd:0 beside it is the same line.
+TEST(LineTest, StdioAndDescriptorZeroAreOneLine) {
+  EXPECT_EXIT(
+      {
+        SocketPair sp;
+        dup2(sp.door, STDIN_FILENO);
+        dup2(sp.door, STDOUT_FILENO);
+        auto lines = host::makeLines({"stdio", "fd:0,telnet", "none", "none"});
+        write(*lines[0], "x");
+        lines[0]->flush();
+        lines[1]->flush();
+        std::string wire = readAvailable(sp.caller);
+        bool oneTelnet = wire.find("\xff\xfb\x01") == 0 && wire.find("\xff\xfb\x01", 1) == std::string::npos &&
+                         wire.back() == 'x';
+        ASSERT_EQ(::write(sp.caller, "\xff\xfd\x01k", 4), 4);
+        usleep(10000);
+        bool oneReader = read(*lines[1]) == "k" && read(*lines[0]).empty();
+        std::_Exit(oneTelnet && oneReader ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LineTest, PortsOnOneDescriptorMustAgreeOnTelnet) {

@@ -5,18 +5,21 @@
 #include <string>
 
 #include "pc/dosfile.h"
+#include "pc/machine.h"
 #include "tests/support/sim.h"
 
 namespace {
 
 class DosEnvTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // A new machine for every test: none depends on what another left.
+  void SetUp() override {
+    pc::powerOff();
     machine = sim::bootMachine();
     std::filesystem::create_directories(machine.cDrive + "/Tribbs/Node1");
     std::filesystem::create_directories(machine.cDrive + "/door");
+    ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK);
   }
-  void SetUp() override { ASSERT_EQ(dosChdir("C:\\DOOR"), DOS_OK); }
   static std::string cwd() {
     char buffer[81];
     return dosGetCwd(buffer, sizeof buffer);

@@ -26,11 +26,11 @@ void settle() {
 
 class FossilServiceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // A new machine for every test: none depends on what another left.
+  void SetUp() override {
+    pc::powerOff();
     machine = sim::bootMachine();
     pc::bootFossil();
-  }
-  void SetUp() override {
     ASSERT_EQ(call(0x04).x.ax, 0x1954);
     line().received.clear();
   }
@@ -136,10 +136,10 @@ TEST_F(FossilServiceTest, ReceiveWithWaitTimesOutWithoutCarrier) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Death tests run first, before this process boots a machine of its own.
 TEST(FossilAbsentDeathTest, NoSignatureWithFossilNo) {
   EXPECT_EXIT(
       {
+        pc::powerOff();
         pc::options().fossil = false;
         sim::bootMachine();
         pc::bootFossil();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos.h"
@@ -12,7 +15,9 @@ namespace {
 
 class KernelTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // A new machine for every test: none depends on what another left.
+  void SetUp() override {
+    pc::powerOff();
     sim::Setup setup;
     setup.recordPortWrites = true;
     machine = sim::bootMachine(setup);
@@ -156,6 +161,59 @@ TEST_F(KernelTest, DelayMovesTheVirtualClockAndTheTickCounter) {
   uint16_t elapsed = uint16_t(peek(0x40, 0x6C) - ticks);
   EXPECT_GE(elapsed, 18);
   EXPECT_LE(elapsed, 19);
+}
+
+// Distinct guest handlers (bodies that differ, so none is folded into another).
+int handlerRan = -1;
+template <size_t... N>
+std::array<ISR, sizeof...(N)> handlers(std::index_sequence<N...>) {
+  return {+[] { handlerRan = int(N); }...};
+}
+
+TEST_F(KernelTest, AMachineFaultEndsThroughTheExitListWithItsReasonOnTheConsole) {
+  EXPECT_EXIT(
+      {
+        sim::reportConOnExit(machine);
+        rtAtExit([] { std::fputs("exit routine ran; ", stderr); });
+        for (ISR handler : handlers(std::make_index_sequence<100>())) setvect(0x60, handler);
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(pc::kMachineFaultExit),
+      "exit routine ran; .*machine fault: more interrupt handlers");
+}
+
+// A new machine after power-off, whatever the last one did: no exit
+// routine, no guest handler, no memory, no key, no open FOSSIL port.
+bool oldRoutineRan = false;
+
+TEST_F(KernelTest, PowerOffAndBootGiveANewMachine) {
+  EXPECT_EXIT(
+      {
+        rtAtExit([] { oldRoutineRan = true; });
+        setvect(0x60, handlerThatIsInterrupted);
+        pokeb(0x5000, 0, 0x42);
+        machine.console->key(0x1E61);
+        REGS r{};
+        r.h.ah = 0x04;  // FOSSIL initialise COM1
+        int86(0x14, &r, &r);
+        r.h.ah = 0x01;  // the key reaches the BIOS buffer
+        int86(0x16, &r, &r);
+
+        pc::powerOff();
+        sim::Machine fresh = sim::bootMachine();
+        bool clean = getvect(0x60).seg == 0 && getvect(0x60).off == 0 && peekb(0x5000, 0) == 0;
+        r = {};
+        r.h.ah = 0x01;
+        int86(0x16, &r, &r);
+        clean = clean && (r.x.flags & 0x40);  // ZF: no key waiting
+        r = {};
+        r.h.ah = 0x03;  // status of a port nobody initialised
+        int86(0x14, &r, &r);
+        clean = clean && r.x.ax == 0;
+        pc::setProcessExit([clean](int code) { std::_Exit(clean && !oldRoutineRan ? code : 1); });
+        rtExit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ TEST_F(UartModelTest, NoByteIsLostWhenTheProgramReadsSlowly) {
   EXPECT_EQ(inportb(LSR) & 0x02, 0) << "no overrun";
 }
 
+// A port closed by the door keeps only DTR up, for the BBS to keep the call:
+// the caller's bytes stay with the line for whoever reads it next.
+TEST_F(UartModelTest, AClosedPortLeavesTheLinesInputAlone) {
+  outportb(MCR, 0x01);
+  line().send("later");
+  settle();
+  EXPECT_EQ(inportb(LSR) & 0x01, 0x00);
+  outportb(MCR, 0x03);
+  EXPECT_EQ(drain(), "later");
+}
+
 TEST_F(UartModelTest, TransmittedBytesWaitForTheNextFlush) {
   for (char c : std::string("sent")) outportb(RBR, uint8_t(c));
   EXPECT_EQ(line().received, "") << "not flushed before a wait";

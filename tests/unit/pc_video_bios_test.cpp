@@ -172,6 +172,20 @@ TEST_F(VideoBiosTest, KeyboardBufferHoldsFifteenKeysAndKeepsTheRest) {
   EXPECT_EQ(head, peek(0x40, 0x1C));
 }
 
+// A program polling the keyboard and nothing else is waiting for a key: the
+// machine waits with it. One that does other work between its polls (the
+// caller's keys to echo) is not, and must never be held up.
+TEST_F(VideoBiosTest, OnlyKeyboardPollsWithNothingBetweenAreASpin) {
+  uint64_t start = machine.clock->now();
+  for (int i = 0; i < 1000; ++i) {
+    keyboard(0x01);
+    video(0x03);  // other work: the cursor position
+  }
+  EXPECT_EQ(machine.clock->now(), start);
+  for (int i = 0; i < 1000; ++i) keyboard(0x01);
+  EXPECT_GT(machine.clock->now(), start);
+}
+
 TEST_F(VideoBiosTest, ConsoleOutputGoesThroughTheTeletype) {
   std::FILE* copy = std::tmpfile();
   pc::setConCopy(copy);
