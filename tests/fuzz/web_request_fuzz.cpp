@@ -10,22 +10,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/web_one_node.h"
 #include "web/site.h"
 
 namespace {
 
-namespace http = boost::beast::http;
-constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
+using web_test::kSecret;
+using web_test::OneNode;
 
-class OneNode : public web::Consoles {
- public:
-  bool has(const std::string& node) const override { return node == "node1"; }
-  std::shared_ptr<web::ConsoleTap> open(const std::string&, std::weak_ptr<web::ConsoleViewer>,
-                                        std::string&) override {
-    return nullptr;
-  }
-  std::string nodesJson() const override { return "{\"nodes\":[]}"; }
-};
+namespace http = boost::beast::http;
 
 }  // namespace
 

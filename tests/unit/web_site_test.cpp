@@ -4,25 +4,17 @@
 // on every answer.
 #include <gtest/gtest.h>
 
+#include "tests/support/web_one_node.h"
 #include "web/site.h"
 
 namespace {
 
+using web_test::kSecret;
+using web_test::OneNode;
+
 using namespace std::chrono_literals;
 namespace http = boost::beast::http;
 
-constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
-
-class OneNode : public web::Consoles {
- public:
-  bool has(const std::string& node) const override { return node == "node1"; }
-  std::shared_ptr<web::ConsoleTap> open(const std::string&, std::weak_ptr<web::ConsoleViewer>,
-                                        std::string& why) override {
-    why = "not here";
-    return nullptr;
-  }
-  std::string nodesJson() const override { return R"({"nodes":[]})"; }
-};
 
 class SiteTest : public ::testing::Test {
  protected:
