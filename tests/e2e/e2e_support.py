@@ -2,10 +2,12 @@
 directory, a door process with a socket-pair caller, real clients under a
 tmux of the test's own, and the check that nothing a test started outlives it."""
 import atexit
+import ctypes
 import glob
 import os
 import shlex
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -104,6 +106,12 @@ NOON = "@2026-12-22 12:00:00"
 _faketime_keeper = None
 
 
+def _die_with_parent():
+    """In a child before exec: SIGKILL when the test process ends, however it ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def _faketime_shared(library):
     """The names of one libfaketime semaphore and shared memory for every
     faked process of this test run. Left to itself each faked process that
@@ -113,7 +121,9 @@ def _faketime_shared(library):
     ours for the whole run; it is killed and they are removed at exit."""
     global _faketime_keeper
     if _faketime_keeper is None:
-        keeper = subprocess.Popen(["sleep", "infinity"], env=dict(os.environ, LD_PRELOAD=library, FAKETIME=NOON))
+        keeper = subprocess.Popen(["sleep", "infinity"], env=dict(os.environ, LD_PRELOAD=library, FAKETIME=NOON),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=_die_with_parent)
         names = ("/faketime_sem_%d" % keeper.pid, "/faketime_shm_%d" % keeper.pid)
         files = ("/dev/shm/sem.faketime_sem_%d" % keeper.pid, "/dev/shm/faketime_shm_%d" % keeper.pid)
         wait_until(lambda: all(os.path.exists(f) for f in files), "libfaketime's shared memory", timeout=5)
