@@ -116,9 +116,9 @@ def _faketime_shared(library):
     """The names of one libfaketime semaphore and shared memory for every
     faked process of this test run. Left to itself each faked process that
     finds none makes its own and removes it as it exits, while the children
-    it started go on naming it: a child that starts then dies at once
-    (libfaketime exits 1 when it cannot open them). A keeper process holds
-    ours for the whole run; it is killed and they are removed at exit."""
+    it started go on naming it, so a child that starts after that dies at
+    once (libfaketime exits 1 when it cannot open them). A keeper process
+    holds ours for the whole run; at exit it is killed and they are removed."""
     global _faketime_keeper
     if _faketime_keeper is None:
         keeper = subprocess.Popen(["sleep", "infinity"], env=dict(os.environ, LD_PRELOAD=library, FAKETIME=NOON),
