@@ -24,9 +24,16 @@ struct Display {
 
 Display* currentDisplay = nullptr;  // lives until the machine is powered off
 
+// Out of line, so that the library's calls, which all come through
+// display(), stay plain forwarding calls.
+[[gnu::noinline]] Display& newDisplay() {
+  currentDisplay = new Display;
+  return *currentDisplay;
+}
+
 Display& display() {
   if (!currentDisplay) [[unlikely]]
-    currentDisplay = new Display;
+    return newDisplay();
   return *currentDisplay;
 }
 

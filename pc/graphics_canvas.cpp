@@ -145,27 +145,32 @@ void Canvas::fillSpan(int64_t y, int64_t x0, int64_t x1) {
 
 // ---- Lines ----
 
-// Every pixel stepLine visits is inside the clip rectangle.
 void Canvas::thinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern) {
+  if (y0 != y1 || pattern != 0xFFFF) {
+    steppedLine(x0, y0, x1, y1, pattern);
+    return;
+  }
+  // A solid row, as the text cursor is: the span inside the clip rectangle.
+  if (y0 < clip_.top || y0 > clip_.bottom) return;
+  int64_t left = std::max(std::min(x0, x1), clip_.left), right = std::min(std::max(x0, x1), clip_.right);
+  if (left > right) return;
+  uint8_t* row = pixels_.data() + size_t(y0 * width_);
+  uint8_t color = color_;
+  if (writeMode_ == XOR_PUT) {
+    for (int64_t x = left; x <= right; ++x) row[x] = uint8_t(row[x] ^ color);
+    return;
+  }
+  // Eight pixels at a time: a text cursor's row is one store.
+  int64_t x = left;
+  for (; x + 8 <= right + 1; x += 8) pixels::store(row + x, pixels::kLowBits * color);
+  for (; x <= right; ++x) row[x] = color;
+}
+
+// Every pixel stepLine visits is inside the clip rectangle.
+void Canvas::steppedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern) {
   uint8_t* pixels = pixels_.data();
   uint8_t color = color_;
   bool xor_ = writeMode_ == XOR_PUT;
-  if (y0 == y1 && pattern == 0xFFFF) {
-    // A solid row, as the text cursor is: the span inside the clip rectangle.
-    if (y0 < clip_.top || y0 > clip_.bottom) return;
-    int64_t left = std::max(std::min(x0, x1), clip_.left), right = std::min(std::max(x0, x1), clip_.right);
-    if (left > right) return;
-    uint8_t* row = pixels + size_t(y0 * width_);
-    if (xor_) {
-      for (int64_t x = left; x <= right; ++x) row[x] = uint8_t(row[x] ^ color);
-      return;
-    }
-    // Eight pixels at a time: a text cursor's row is one store.
-    int64_t x = left;
-    for (; x + 8 <= right + 1; x += 8) pixels::store(row + x, pixels::kLowBits * color);
-    for (; x <= right; ++x) row[x] = color;
-    return;
-  }
   stepLine(x0, y0, x1, y1, clip_, [&](int64_t x, int64_t y, int64_t step) {
     if (!((pattern >> (step & 15)) & 1)) return;
     uint8_t& p = pixels[size_t(y * width_ + x)];

@@ -107,6 +107,8 @@ class Canvas {
   uint8_t fillPixel(int64_t x, int64_t y) const;
   void styledLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void thinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern);
+  // Any thin line but a solid row, stepped pixel by pixel.
+  [[gnu::noinline]] void steppedLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t pattern);
   // Curves (graphics_shapes.cpp).
   struct Angles;
   class Sweep;

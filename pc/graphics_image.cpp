@@ -33,6 +33,47 @@ T combine(int mode, T screen, T image, T white) {
   }
 }
 
+// Eight pixels as their four plane bytes, plane 3 first, rowBytes apart.
+inline void planeBytes(uint64_t word, uint8_t* planes, int64_t rowBytes) {
+  planes[0] = pixels::planeByte(word, 3);
+  planes[rowBytes] = pixels::planeByte(word, 2);
+  planes[2 * rowBytes] = pixels::planeByte(word, 1);
+  planes[3 * rowBytes] = pixels::planeByte(word, 0);
+}
+
+// One scan line of whole bytes: the pixels are not the image, so the loop
+// needs no run-time check for overlap before its first byte.
+[[gnu::noinline]] void planeRows(const uint8_t* __restrict from, uint8_t* __restrict planes, int64_t rowBytes) {
+  for (int64_t k = 0; k < rowBytes; ++k) planeBytes(pixels::load(from + 8 * k), planes + k, rowBytes);
+}
+
+// The rows of an image that is not whole bytes wide or not wholly on the
+// screen: eight pixels at once where they can be, the rest pixel by pixel
+// from nothing.
+[[gnu::noinline]] void getClippedImage(const uint8_t* pixels, int64_t width, int64_t height, int64_t x0, int64_t y0, int64_t w,
+                     int64_t h, uint8_t* p) {
+  int64_t rowBytes = (w + 7) / 8;
+  std::memset(p, 0, size_t(4 * h * rowBytes));
+  for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
+    int64_t py = y0 + row;
+    if (py < 0 || py >= height) continue;
+    for (int64_t k = 0; k < rowBytes; ++k) {
+      int64_t px = x0 + 8 * k;
+      if (8 * k + 8 <= w && px >= 0 && px + 8 <= width) {
+        planeBytes(pixels::load(&pixels[size_t(py * width + px)]), p + k, rowBytes);
+        continue;
+      }
+      for (int64_t col = 8 * k; col < std::min(w, 8 * k + 8); ++col, ++px) {
+        if (px < 0 || px >= width) continue;
+        uint8_t c = pixels[size_t(py * width + px)];
+        uint8_t bit = uint8_t(0x80 >> (col & 7));
+        for (int plane = 0; plane < 4; ++plane)
+          if ((c >> plane) & 1) p[(3 - plane) * rowBytes + k] |= bit;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 unsigned Canvas::imageSize(int left, int top, int right, int bottom) {
@@ -58,39 +99,15 @@ void Canvas::getImage(int left, int top, int right, int bottom, void* bitmap, si
   out[2] = uint8_t(h - 1);
   out[3] = uint8_t((h - 1) >> 8);
   out[size - 2] = out[size - 1] = 0;
-  int64_t rowBytes = (w + 7) / 8, x0 = sx(int(l)), y0 = sy(int(t));
+  int64_t x0 = sx(int(l)), y0 = sy(int(t));
   uint8_t* p = out + kHeaderBytes;
-  // Eight pixels on the screen at once, the rest (off the screen or past
-  // the image's width) pixel by pixel from nothing.
-  auto eight = [&](uint8_t* planes, const uint8_t* px) {
-    uint64_t word = pixels::load(px);
-    for (int plane = 0; plane < 4; ++plane) planes[(3 - plane) * rowBytes] = pixels::planeByte(word, plane);
-  };
-  if (w % 8 == 0 && x0 >= 0 && x0 + w <= width_ && y0 >= 0 && y0 + h <= height_) {
-    const uint8_t* from = &pixels_[size_t(y0 * width_ + x0)];
-    for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes, from += width_)
-      for (int64_t k = 0; k < rowBytes; ++k) eight(p + k, from + 8 * k);
+  if (w % 8 != 0 || x0 < 0 || x0 + w > width_ || y0 < 0 || y0 + h > height_) {
+    getClippedImage(pixels_.data(), width_, height_, x0, y0, w, h, p);
     return;
   }
-  std::memset(p, 0, size_t(size - kHeaderBytes - kSpareBytes));
-  for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes) {
-    int64_t py = y0 + row;
-    if (py < 0 || py >= height_) continue;
-    for (int64_t k = 0; k < rowBytes; ++k) {
-      int64_t px = x0 + 8 * k;
-      if (8 * k + 8 <= w && px >= 0 && px + 8 <= width_) {
-        eight(p + k, &pixels_[size_t(py * width_ + px)]);
-        continue;
-      }
-      for (int64_t col = 8 * k; col < std::min(w, 8 * k + 8); ++col, ++px) {
-        if (px < 0 || px >= width_) continue;
-        uint8_t c = pixels_[size_t(py * width_ + px)];
-        uint8_t bit = uint8_t(0x80 >> (col & 7));
-        for (int plane = 0; plane < 4; ++plane)
-          if ((c >> plane) & 1) p[(3 - plane) * rowBytes + k] |= bit;
-      }
-    }
-  }
+  int64_t rowBytes = w / 8;
+  const uint8_t* from = &pixels_[size_t(y0 * width_ + x0)];
+  for (int64_t row = 0; row < h; ++row, p += 4 * rowBytes, from += width_) planeRows(from, p, rowBytes);
 }
 
 void Canvas::putImage(int left, int top, const void* bitmap, size_t size, int mode) {

@@ -66,6 +66,30 @@ TEST(GraphicsImage, LayoutIsTheHeaderThenPlaneThreeFirst) {
             (std::vector<uint8_t>{0, 0, 0, 0x40, 0, 0x40, 0, 0}));
 }
 
+TEST(GraphicsImage, EveryRectangleReadsAsItsPixelsBitByBit) {
+  pc::Canvas c = gradient(40, 6);
+  // Whole bytes on the screen (one and several per line, one and several
+  // lines, as a text cursor's row), and partial bytes or edges past the screen.
+  struct Case {
+    int l, t, r, b;
+  } cases[] = {{8, 5, 15, 5},  {0, 0, 7, 0},   {16, 1, 39, 4}, {3, 2, 10, 2}, {32, 0, 39, 5},
+               {-8, 1, 7, 1}, {32, 4, 47, 6}, {5, 0, 5, 0},   {0, 3, 16, 3}, {-3, -2, 2, 1}};
+  for (const Case& k : cases) {
+    std::vector<uint8_t> image = grab(c, k.l, k.t, k.r, k.b);
+    int w = k.r - k.l + 1, h = k.b - k.t + 1, rowBytes = (w + 7) / 8;
+    std::vector<uint8_t> want(size_t(4 * h * rowBytes + 6));
+    want[0] = uint8_t(w - 1);
+    want[2] = uint8_t(h - 1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int colour = c.getPixel(k.l + x, k.t + y);  // 0 off the screen
+        for (int plane = 0; plane < 4; ++plane)
+          if ((colour >> plane) & 1) want[size_t(4 + (4 * y + 3 - plane) * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+      }
+    EXPECT_EQ(image, want) << k.l << "," << k.t << " to " << k.r << "," << k.b;
+  }
+}
+
 TEST(GraphicsImage, RoundTripsThroughGetAndPutInEveryMode) {
   pc::Canvas source = gradient(24, 10);
   // Widths with partial bytes, whole bytes at other offsets, puts clipped at
