@@ -92,7 +92,20 @@ struct DOSFILE {
     if (inPos == in.size() && !fill()) return -1;
     return in[inPos];
   }
+  // A buffered byte that text mode leaves as it is goes out at once: a file
+  // shown a byte at a time costs a compare, not the whole text-mode check.
   int getc() {
+    if (inPos < in.size()) [[likely]] {
+      uint8_t c = in[inPos];
+      if (!text || (c != '\r' && c != kCtrlZ)) [[likely]] {
+        ++inPos;
+        return c;
+      }
+    }
+    return getcSlow();
+  }
+  // Only a stream that may read ever has bytes buffered.
+  [[gnu::noinline]] int getcSlow() {
     if (!canRead) {
       error = true;
       return EOF;

@@ -127,7 +127,7 @@ int thunkAt(uint16_t seg, uint16_t off) {
 }
 
 inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
-  uint8_t n = uint8_t(intno);
+  size_t n = uint8_t(intno);
   uint32_t vector;
   std::memcpy(&vector, memory + n * 4, sizeof vector);
   // Still pointing at its own resident service, as it almost always is.

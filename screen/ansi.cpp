@@ -46,12 +46,14 @@ uint8_t ansiSgr(uint8_t attribute, int16_t p) {
   return attribute;
 }
 
+// Text is nearly every byte of a screen; the rest stays out of line so that
+// putChar stays small.
 struct TDANSIEMULATORCLASS::Interpreter {
   TDANSIEMULATORCLASS& emulator;
 
   void text(uint8_t c) { scrTty(c); }
 
-  void control(uint8_t c) {
+  [[gnu::noinline]] void control(uint8_t c) {
     switch (c) {
       case 7:
         conPutc(7);
@@ -74,13 +76,13 @@ struct TDANSIEMULATORCLASS::Interpreter {
 
   // The ESC is shown as a glyph, and so is the byte after it, unless that is
   // another ESC, which begins a sequence of its own.
-  void escape(uint8_t c) {
+  [[gnu::noinline]] void escape(uint8_t c) {
     scrTty(kEsc);
     if (c == kEsc) emulator.sequence.feed(c, *this);
     else scrTty(c);
   }
 
-  void csi(uint8_t c) {
+  [[gnu::noinline]] void csi(uint8_t c) {
     switch (c) {
       case 'A': moveBy(-1, 0); break;
       case 'B': moveBy(1, 0); break;
@@ -107,7 +109,7 @@ struct TDANSIEMULATORCLASS::Interpreter {
     }
   }
 
-  void csi(uint8_t c, CsiParams& params) {
+  [[gnu::noinline]] void csi(uint8_t c, CsiParams& params) {
     // Counts are unsigned: a huge one runs to the edge, never backwards.
     int32_t n = params.next().low;
     switch (c) {

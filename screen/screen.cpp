@@ -56,17 +56,28 @@ void blockEnd() {
 }
 
 // A single cell is written inside one horizontal retrace.
-void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
-  if (!directWrite) {
-    disable();
-    while (inportb(kCgaStatus) & 0x01) {
-    }
-    while (!(inportb(kCgaStatus) & 0x01)) {
-    }
+[[gnu::noinline]] void writeCellInRetrace(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+  disable();
+  while (inportb(kCgaStatus) & 0x01) {
+  }
+  while (!(inportb(kCgaStatus) & 0x01)) {
   }
   at[0] = uint8_t(character);
   if (!keepAttribute) at[1] = uint8_t(attribute);
-  if (!directWrite) enable();
+  enable();
+}
+
+void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+  if (!directWrite) [[unlikely]]
+    return writeCellInRetrace(at, character, attribute, keepAttribute);
+  at[0] = uint8_t(character);
+  if (!keepAttribute) at[1] = uint8_t(attribute);
+}
+
+// The text area is full: its rows move up one and the last comes up blank.
+[[gnu::noinline]] void scrollTextArea() {
+  scrMove(2, 1, 23, 80, 1, 1);
+  scrFill(23, 1, 23, 80, 32, 7);
 }
 
 void readShape() {
@@ -148,6 +159,12 @@ void scrMove(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t d
   blockBegin();
   size_t width = size_t(right - left + 1) * 2;
   int16_t rows = int16_t(bottom - top + 1);
+  // Whole rows lie end to end in video memory: one move, as a scroll is.
+  if (width == kRowBytes) {
+    std::memmove(cellAt(destRow, destColumn), cellAt(top, left), width * size_t(rows));
+    blockEnd();
+    return;
+  }
   // Moving towards higher addresses, the last rows go first so that no
   // source row is overwritten before it has been copied.
   if (cellAt(destRow, destColumn) > cellAt(top, left)) {
@@ -173,8 +190,7 @@ int16_t scrTty(int16_t character) {
       break;
     case 10:
       if (row == 23) {
-        scrMove(2, 1, 23, 80, 1, 1);
-        scrFill(23, 1, 23, 80, 32, 7);
+        scrollTextArea();
       } else {
         cursorMove(int16_t(row + 1), column);
       }
