@@ -41,7 +41,7 @@ void RipTextWindow::printGlyph(uint8_t c) {
   int32_t w = cellWidth(), h = cellHeight();
   bool windowIsViewport = winLeft >= 0 && winTop >= 0 && winLeft <= winRight && winTop <= winBottom &&
                           w * (winRight + 1) <= kRipScreenWidth && h * (winBottom + 1) <= kRipScreenHeight;
-  if (windowIsViewport && cellDrawn(curCol, curRow))
+  if (windowIsViewport && cellDrawn(curCol, curRow) && !cursorPending)
     cursorShown = 0;
   else
     hideCursor();
