@@ -33,6 +33,8 @@ struct RipTextWindow {
   void drawCell(int16_t col, int16_t row, uint8_t c);
   // Cells first to last of a row, all showing c, as drawCell draws each.
   void drawCells(int16_t first, int16_t last, int16_t row, uint8_t c);
+  // Cells first to last of a row that drawCell draws, all showing c.
+  void drawRun(int16_t first, int16_t last, int16_t row, uint8_t c);
   void drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg);
   // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
   bool cellDrawn(int16_t col, int16_t row) const {
@@ -81,6 +83,8 @@ struct RipTextWindow {
  private:
   struct AnsiInterpreter;
   void drawCursor();
+  // Whether useViewport gives the library the window itself, unclipped by the screen.
+  bool windowIsViewport() const;
   bool cursorLineSolid() const;
   // The drawing colour and line style, as drawing the cursor leaves them.
   void restoreDrawingStyle() const;
