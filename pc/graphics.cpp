@@ -2,6 +2,8 @@
 // and the switch between text mode and graphics mode.
 #include "pc/graphics.h"
 
+#include <utility>
+
 #include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/graphics_canvas.h"
@@ -31,9 +33,24 @@ Display* currentDisplay = nullptr;  // lives until the machine is powered off
   return *currentDisplay;
 }
 
+struct DeferredDrawing {
+  void (*draw)(void*) = nullptr;
+  void* context = nullptr;
+};
+DeferredDrawing deferred;  // dropped with the display at power-off
+
+[[gnu::noinline]] void runDeferred() {
+  DeferredDrawing d = std::exchange(deferred, {});
+  d.draw(d.context);
+}
+
+// Every call of the library reaches the display through here, so a drawing
+// put off runs before anything can see or change what it would have drawn.
 Display& display() {
   if (!currentDisplay) [[unlikely]]
     return newDisplay();
+  if (deferred.draw) [[unlikely]]
+    runDeferred();
   return *currentDisplay;
 }
 
@@ -62,6 +79,7 @@ void bootGraphics() {
   mapPorts(0x3C4, 0x3C5, &d.planes);
   mapPorts(0x3CE, 0x3CF, &d.planes);
   atPowerOff([] {
+    deferred = {};
     delete currentDisplay;
     currentDisplay = nullptr;
   });
@@ -196,6 +214,18 @@ void egaWriteCell(uint16_t offset, uint16_t stride, const uint8_t* bits, uint16_
                   uint8_t bg) {
   pc::display().planes.writeCell(offset, stride, bits, rows, bytes, fg, bg);
 }
+
 void egaMove(uint16_t destination, uint16_t source, uint16_t count) {
   pc::display().planes.move(destination, source, count);
+}
+
+void deferDrawing(void (*draw)(void*), void* context) {
+  if (pc::deferred.draw) pc::runDeferred();
+  pc::deferred = {draw, context};
+}
+
+bool takeBackDrawing(void* context) {
+  if (!pc::deferred.draw || pc::deferred.context != context) return false;
+  pc::deferred = {};
+  return true;
 }

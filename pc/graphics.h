@@ -170,6 +170,16 @@ void egaWriteCell(uint16_t offset, uint16_t stride, const uint8_t* bits, uint16_
 // byte read, then written, in order; in write mode 1 a latched copy.
 void egaMove(uint16_t destination, uint16_t source, uint16_t count);
 
+// ---- Drawing put off ----
+// Drawing that is often undone before anyone looks (a text cursor between
+// the characters of a line) may be put off: draw(context) runs before the
+// next call of this library, whatever it does, and before the machine shows
+// the screen. One at a time: putting off another runs the first.
+// takeBackDrawing drops context's drawing before it ran and says whether it
+// had not run.
+void deferDrawing(void (*draw)(void* context), void* context);
+bool takeBackDrawing(void* context);
+
 // ---- The machine's side (the video BIOS's screen source, consoles) ----
 namespace pc {
 bool graphicsActive();

@@ -29,14 +29,17 @@ void graphicsRegister(uint8_t index, uint8_t value) {
 void RipTextWindow::drawCell(int16_t col, int16_t row, uint8_t c) { drawCells(col, col, row, c); }
 
 void RipTextWindow::drawCells(int16_t first, int16_t last, int16_t row, uint8_t c) {
-  const RipCellFormat& f = cellFormat();
-  const uint8_t* glyph = fontBits.get() + f.offset + c * f.bytes;
-  uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
-
   // The cells drawn are one run: x grows with the column.
   while (first <= last && !cellDrawn(first, row)) ++first;
   if (first > last) return;
   while (last > first && !cellDrawn(last, row)) --last;
+  drawRun(first, last, row, c);
+}
+
+void RipTextWindow::drawRun(int16_t first, int16_t last, int16_t row, uint8_t c) {
+  const RipCellFormat& f = cellFormat();
+  const uint8_t* glyph = fontBits.get() + f.offset + c * f.bytes;
+  uint8_t fg = uint8_t(textFg & 15), bg = uint8_t(textBg & 7);
   if (f.width % 8 == 0) {
     // Cells of whole bytes need no latches: each is written as the planes
     // that take the same bits would be under their map masks, which between

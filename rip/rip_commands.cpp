@@ -20,9 +20,11 @@ void RIPEMULATORCLASS::putChar(int16_t c) {
     case RipCommandParser::Step::kHeld:
       break;
     case RipCommandParser::Step::kCommand:
+      text.settleCursor();
       execute();
       break;
     case RipCommandParser::Step::kLineEnd:
+      text.settleCursor();
       execute();
       parser.leave();
       text.atLineStart = 1;

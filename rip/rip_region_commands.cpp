@@ -70,6 +70,7 @@ bool RIPEMULATORCLASS::highlight(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 }
 
 void RIPEMULATORCLASS::activateRegion(int16_t i) {
+  text.settleCursor();
   RipRegion& region = regions[i];
   for (const char* h = region.host.get(); *h; ++h) {
     if (h[0] == '^' && h[1] != '\0') {

@@ -38,20 +38,24 @@ void RipTextWindow::printGlyph(uint8_t c) {
   // The cursor is the bottom row of this very cell when the library took
   // the window as its viewport: a cell drawn whole covers it then, so its
   // pixels need not be put back first.
-  int32_t w = cellWidth(), h = cellHeight();
-  bool windowIsViewport = winLeft >= 0 && winTop >= 0 && winLeft <= winRight && winTop <= winBottom &&
-                          w * (winRight + 1) <= kRipScreenWidth && h * (winBottom + 1) <= kRipScreenHeight;
-  if (windowIsViewport && cellDrawn(curCol, curRow))
+  bool drawn = cellDrawn(curCol, curRow);
+  if (!cursorPending && drawn && windowIsViewport())
     cursorShown = 0;
   else
     hideCursor();
-  drawCell(curCol, curRow, c);
+  if (drawn) drawRun(curCol, curCol, curRow, c);
   curCol = int16_t(curCol + 1);
   if (wrap && curCol >= winCols) {
     owner.putChar('\r');
     owner.putChar('\n');
   }
   showCursor();
+}
+
+bool RipTextWindow::windowIsViewport() const {
+  int32_t w = cellWidth(), h = cellHeight();
+  return winLeft >= 0 && winTop >= 0 && winLeft <= winRight && winTop <= winBottom &&
+         w * (winRight + 1) <= kRipScreenWidth && h * (winBottom + 1) <= kRipScreenHeight;
 }
 
 void RipTextWindow::controlByte(uint8_t c) {

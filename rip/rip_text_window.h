@@ -27,11 +27,14 @@ struct RipTextWindow {
   RipTextWindow(EMULATORCLASS& owner, const RipDrawingState& drawing) : owner(owner), drawing(drawing) {}
   RipTextWindow(const RipTextWindow&) = delete;
   RipTextWindow& operator=(const RipTextWindow&) = delete;
+  ~RipTextWindow();
 
   void setWindow(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t wrapFlag, int16_t size);
   void drawCell(int16_t col, int16_t row, uint8_t c);
   // Cells first to last of a row, all showing c, as drawCell draws each.
   void drawCells(int16_t first, int16_t last, int16_t row, uint8_t c);
+  // Cells first to last of a row that drawCell draws, all showing c.
+  void drawRun(int16_t first, int16_t last, int16_t row, uint8_t c);
   void drawSharedCell(int16_t col, int16_t row, const uint8_t* glyph, uint8_t fg, uint8_t bg);
   // Whether drawCell draws the cell: not beyond an unwrapped window or the screen.
   bool cellDrawn(int16_t col, int16_t row) const {
@@ -42,6 +45,9 @@ struct RipTextWindow {
   }
   void showCursor();
   void hideCursor();
+  // A cursor shown but not yet drawn is drawn now: before the emulator's own
+  // state changes other than through its text.
+  void settleCursor();
   void gotoCell(int16_t col, int16_t row);
   void scrollWindow();
   void clearWindow();
@@ -66,7 +72,8 @@ struct RipTextWindow {
   int16_t textBg = 0, textFg = 7;
   int16_t winRows = 43, winCols = 80;
   int16_t savedCol = 0, savedRow = 0;
-  int16_t cursorShown = 0;
+  int16_t cursorShown = 0;    // drawn, its pixels in cursorSave
+  int16_t cursorPending = 0;  // shown, its drawing put off
   uint8_t cursorSave[32] = {};
   std::unique_ptr<uint8_t[]> fontBits;
   int16_t atLineStart = 1;
@@ -75,4 +82,10 @@ struct RipTextWindow {
 
  private:
   struct AnsiInterpreter;
+  void drawCursor();
+  // Whether useViewport gives the library the window itself, unclipped by the screen.
+  bool windowIsViewport() const;
+  bool cursorLineSolid() const;
+  // The drawing colour and line style, as drawing the cursor leaves them.
+  void restoreDrawingStyle() const;
 };

@@ -40,7 +40,8 @@ struct RipTestAccess {
   const RipRegion& region(int i) const { return e.mouseRegions()[int16_t(i)]; }
   uint16_t clipSize() const { return e.clipboardAndIcons().size(); }
   const uint8_t* clipImage() const { return e.clipboardAndIcons().image(); }
-  int16_t cursorShown() const { return e.textWindow().cursorShown; }
+  // Drawn, or shown with its drawing still put off.
+  int16_t cursorShown() const { return e.textWindow().cursorShown || e.textWindow().cursorPending; }
   int16_t winLeft() const { return e.textWindow().winLeft; }
   int16_t winTop() const { return e.textWindow().winTop; }
   int16_t cellWidth() const { return e.textWindow().cellWidth(); }

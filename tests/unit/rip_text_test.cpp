@@ -318,4 +318,64 @@ TEST_F(RipTextTest, UnderlineCursorFollowsTheText) {
   for (int x = 16; x < 24; ++x) EXPECT_EQ(pixel(x, 7), 15) << x;
 }
 
+// The cursor is drawn only once something looks at the screen or draws on
+// it. Looking after every byte draws it every time, as at once; looking only
+// at the end must leave the same pixels, colour, line style, write mode and
+// result, which two diagonals drawn through the library afterwards show.
+TEST_F(RipTextTest, CursorDrawnWhenLookedAtLeavesWhatDrawingItAtOnceDoes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string line100(100, 'x');
+  const Case cases[] = {
+      {"text, wrap and line ends", "Hello\r\n" + line100 + "\r\nab\r\ncd\n"},
+      {"controls", "abc\b\bX\tY\x0cZ\x07"},
+      {"ANSI moves, erase and colours", "\x1b[5;10Hxy\x1b[2Aq\x1b[Kz\x1b[s\x1b[31;1mred\x1b[44m\x1b[u!\x1b[6n\x1b[2J."},
+      {"lone ESC", "a\x1bxb"},
+      {"dotted thick style, then text", "ab\r\n!|=01000003\r\ncd\x1b[3Ce"},
+      {"user style and XOR writes", "ab\r\n!|=0400F003|W01\r\ncd\r\nef"},
+      {"colour and text window commands mid-text", "ab\r\n!|c02|w0205200A11\r\ncdef\r\ng"},
+      {"seven-pixel cells", "!|w0000100011\r\nabcdefghijklmnopqrstuvwxyz"},
+      {"big cells past the screen", "!|w1000500A14\r\nabcdefghijklmnopqrstuvwxyz\r\nab"},
+      {"no wrap past the window", "!|w0000040100\r\nabcdefg\r\nhi"},
+      {"viewport and reset", "ab\r\n!|v00000A0A|*\r\ncd"},
+      {"scrolling", [] {
+         std::string s;
+         for (int i = 0; i < 50; ++i) s += "line " + std::to_string(i) + "\r\n";
+         return s;
+       }()},
+  };
+  struct Result {
+    std::vector<uint8_t> text, diagonals;
+    int color, result;
+  };
+  auto run = [&](const std::string& bytes, bool lookEveryByte) {
+    emu->shutdown();
+    emu = std::make_unique<RIPEMULATORCLASS>();
+    emu->start();
+    emu->lineStart();
+    for (char c : bytes) {
+      emu->putChar(uint8_t(c));
+      if (lookEveryByte) (void)pc::graphicsPixels();
+    }
+    Result r;
+    r.text.assign(pc::graphicsPixels(), pc::graphicsPixels() + 640 * 350);
+    r.color = getColor();
+    r.result = graphResult();
+    setViewport(0, 0, 639, 349, 1);
+    line(0, 0, 639, 349);
+    line(0, 349, 639, 0);
+    r.diagonals.assign(pc::graphicsPixels(), pc::graphicsPixels() + 640 * 350);
+    return r;
+  };
+  for (const Case& c : cases) {
+    Result atOnce = run(c.bytes, true), late = run(c.bytes, false);
+    EXPECT_TRUE(atOnce.text == late.text) << c.name;
+    EXPECT_TRUE(atOnce.diagonals == late.diagonals) << c.name;
+    EXPECT_EQ(atOnce.color, late.color) << c.name;
+    EXPECT_EQ(atOnce.result, late.result) << c.name;
+  }
+}
+
 }  // namespace
