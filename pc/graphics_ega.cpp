@@ -85,7 +85,7 @@ bool EgaPlanes::quick(QuickWrite& w) const {
   if (mode != 1 && (mode != 0 || gc_[kDataRotate] != 0 || (gc_[kEnableSetReset] & mapMask_) != 0))
     return false;
   uint8_t mask = gc_[kBitMask];
-  w = {canvas_.pixels(), kLowBits * mapMask_, latchPixels_, latchPixels_ & ~(kSpread[mask] * 0xFF), mask,
+  w = {canvas_.pixels(), kLowBits * mapMask_, latchPixels_, latchPixels_ & ~kSpreadMask[mask], mask,
        mode == 0};
   return true;
 }
@@ -125,23 +125,28 @@ void EgaPlanes::writeColumn(uint32_t offset, uint32_t stride, const uint8_t* val
   }
 }
 
+inline uint64_t EgaPlanes::CellInk::pixels(uint8_t bits) const { return paper ^ (change & kSpreadMask[bits]); }
+
 void EgaPlanes::writeCell(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows, uint32_t bytes,
                           uint8_t fg, uint8_t bg) {
-  uint64_t paper = kLowBits * (bg & 0x0F), change = kLowBits * ((fg ^ bg) & 0x0F);
   // The planes fall into one kind only when fg and bg are each 0 or 15.
   bool oneKind = (fg == 0 || fg == 0x0F) && (bg == 0 || bg == 0x0F);
   if (!oneKind) seqIndex_ = kMapMaskIndex;
   if (rows == 0 || bytes == 0) return;
-  uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
-  // A set bit turns paper into ink.
-  auto pixelsOf = [&](uint8_t b) { return paper ^ (change & (kSpread[b] * 0xFF)); };
+  CellInk ink{kLowBits * (bg & 0x0F), kLowBits * ((fg ^ bg) & 0x0F)};
   if (bytes == 1 && inMemory(offset + (rows - 1) * stride)) {
-    for (uint32_t r = 0; r < rows; ++r, px += size_t(stride) * 8) store(px, pixelsOf(bits[r]));
+    uint8_t* px = canvas_.pixels() + size_t(offset) * 8;
+    for (uint32_t r = 0; r < rows; ++r, px += size_t(stride) * 8) store(px, ink.pixels(bits[r]));
     return;
   }
+  writeCellInMemory(offset, stride, bits, rows, bytes, ink);
+}
+
+void EgaPlanes::writeCellInMemory(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows,
+                                  uint32_t bytes, CellInk ink) {
   for (uint32_t r = 0; r < rows; ++r, offset += stride)
     for (uint32_t k = 0; k < bytes; ++k)
-      if (inMemory(offset + k)) store(canvas_.pixels() + size_t(offset + k) * 8, pixelsOf(bits[r * bytes + k]));
+      if (inMemory(offset + k)) store(canvas_.pixels() + size_t(offset + k) * 8, ink.pixels(bits[r * bytes + k]));
 }
 
 void EgaPlanes::move(uint32_t destination, uint32_t source, uint32_t count) {

@@ -35,6 +35,14 @@ class EgaPlanes : public PortDevice {
   bool inMemory(uint32_t offset) const;
   void loadLatches(uint32_t offset);
   uint8_t latch(int plane) const;
+  // A text cell's colours as eight pixels: a set bit turns paper into ink.
+  struct CellInk {
+    uint64_t paper, change;
+    uint64_t pixels(uint8_t bits) const;
+  };
+  // Cells wider than a byte or reaching past video memory, byte by byte.
+  [[gnu::noinline]] void writeCellInMemory(uint32_t offset, uint32_t stride, const uint8_t* bits, uint32_t rows,
+                                           uint32_t bytes, CellInk ink);
   struct QuickWrite;
   // Whether the registers allow the quick writes, and their state for them.
   bool quick(QuickWrite& w) const;

@@ -23,6 +23,13 @@ inline constexpr std::array<uint64_t, 256> kSpread = [] {
   return t;
 }();
 
+// Byte i of the result is FFh where bit 7 - i of b is set, else 0.
+inline constexpr std::array<uint64_t, 256> kSpreadMask = [] {
+  std::array<uint64_t, 256> t{};
+  for (size_t b = 0; b < 256; ++b) t[b] = kSpread[b] * 0xFF;
+  return t;
+}();
+
 // Bit 7 - i of the result is bit 0 of byte i of x (x holds only those bits).
 inline uint8_t gather(uint64_t x) { return uint8_t((x * 0x8040201008040201ull) >> 56); }
 

@@ -46,6 +46,8 @@ void RipTextWindow::drawRun(int16_t first, int16_t last, int16_t row, uint8_t c)
     // cells are all on again, as the bit mask is FFh.
     int bytes = f.width / 8;
     uint16_t rowStart = uint16_t(f.height * (winTop + row) * kStride + bytes * (winLeft + first));
+    if (first == last)  // a printed character: no loop to keep registers for
+      return egaWriteCell(rowStart, kStride, glyph, uint16_t(f.height), uint16_t(bytes), fg, bg);
     for (int col = 0; col <= last - first; ++col)
       egaWriteCell(uint16_t(rowStart + bytes * col), kStride, glyph, uint16_t(f.height), uint16_t(bytes), fg, bg);
     return;
