@@ -22,16 +22,16 @@ int16_t portOpen = 0;
 
 bool local() { return comSettings.baudRate == 0; }
 
-// One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1.
-// The driver answers in the same registers: no copy of them per byte.
-REGS fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
+// One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1;
+// the answer is AX, all the port layer reads. Only AX comes back: reading
+// the whole block just after the driver wrote part of it would stall.
+uint16_t fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
   REGS r{};
   r.h.ah = function;
   r.h.al = al;
   r.x.bx = bx;
   r.x.dx = uint16_t(comSettings.comPort - 1);
-  int86(0x14, &r, &r);
-  return r;
+  return uint16_t(int86(0x14, &r, &r));
 }
 
 }  // namespace
@@ -100,20 +100,20 @@ void comSendString(const char* text) {
 int16_t comReadChar() {
   if (local()) return 0;
   if (!comSettings.useFossil) return uartReadChar();
-  REGS r = fossilCall(0x02);
-  return (r.h.ah & 0x80) ? 0 : r.h.al;
+  uint16_t ax = fossilCall(0x02);
+  return (ax & 0x8000) ? 0 : int16_t(ax & 0xFF);
 }
 
 int16_t comCharReady() {
   if (local()) return 0;
   if (!comSettings.useFossil) return uartCharReady();
-  return (fossilCall(0x03).h.ah & 0x01) ? 1 : 0;
+  return (fossilCall(0x03) & 0x0100) ? 1 : 0;
 }
 
 int16_t comCarrier() {
   if (local()) return 1;
   if (!comSettings.useFossil) return uartCarrier();
-  return (fossilCall(0x03).h.al & 0x80) ? 1 : 0;
+  return (fossilCall(0x03) & 0x0080) ? 1 : 0;
 }
 
 int16_t comWaitChar(int16_t seconds) {

@@ -3,6 +3,8 @@
 // the Borland run-time and the hardware it drives did, and nothing more.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 struct WORDREGS {
@@ -19,9 +21,68 @@ struct SREGS {
   uint16_t es, cs, ss, ds;
 };
 
+namespace pc::detail {
+
+using PlainService = bool (*)(REGS&, SREGS&);
+
+// What every entry point looks at first, kept where int86 can reach it in
+// its caller: a software interrupt costs no more than the service it calls.
+struct EntryGate {
+  int entriesToTicks = 0;  // entry points left before the clock is read again
+  uint32_t entries = 0;    // every entry point so far (wraps)
+  // Something waits for an entry point's long way: an interrupt request, a
+  // device polled at entries, an exit request. Also set from signal
+  // handlers; a set that races with the main line's own update is seen at
+  // the next clock check instead.
+  std::atomic<bool> attention{false};
+  // The one plain function serving a vector, where that is all it has.
+  std::array<PlainService, 256> direct{};
+};
+extern constinit EntryGate gate;
+extern uint8_t memory[];
+
+// Where the vector of interrupt n points while it is the machine's own.
+constexpr uint32_t kResidentServices = 0xF000;
+constexpr uint32_t kResidentStride = 32;
+
+void entrySlow();
+inline void entry() {
+  ++gate.entries;
+  if (--gate.entriesToTicks > 0 && !gate.attention.load(std::memory_order_relaxed)) [[likely]]
+    return;
+  entrySlow();
+}
+
+// Through the vector table as the guest has it, which may point a vector at
+// another one's service or at a guest handler.
+void dispatchThroughTable(uint32_t vector, REGS& regs, SREGS& sregs);
+
+inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
+  uint32_t n = uint8_t(intno);
+  const uint8_t* v = memory + n * 4;
+  uint32_t vector = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+  // Still pointing at its own resident service, as it almost always is.
+  if (vector == (kResidentServices << 16 | n * kResidentStride) && gate.direct[n]) [[likely]] {
+    gate.direct[n](regs, sregs);
+    return;
+  }
+  dispatchThroughTable(vector, regs, sregs);
+}
+
+}  // namespace pc::detail
+
 // Software interrupt through the vector table. Returns AX as it comes back.
-int int86(int intno, REGS* in, REGS* out);
-int int86x(int intno, REGS* in, REGS* out, SREGS* seg);
+// The services work on the caller's registers in place: copying the block
+// whole after the caller wrote it field by field costs more than the call.
+inline int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
+  if (out != in) *out = *in;
+  // Without SREGS the segment registers a service sets go nowhere.
+  static SREGS unused;
+  pc::detail::entry();
+  pc::detail::dispatch(intno, *out, seg ? *seg : unused);
+  return out->x.ax;
+}
+inline int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullptr); }
 int intdos(REGS* in, REGS* out);
 
 // Real-mode memory (1 MB plus the high area). Video memory is at B800:0000,

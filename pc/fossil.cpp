@@ -4,7 +4,6 @@
 // (05h).
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <vector>
 
 #include "pc/devices.h"
@@ -32,7 +31,7 @@ constinit std::array<FossilPort*, 4> activePorts{};
 
 class FossilPort : public Pollable {
  public:
-  FossilPort(int com, LineEndpoint& line) : com_(com), line_(line) {}
+  FossilPort(int com, LineEndpoint& line) : line_(line), com_(com) {}
 
   bool active() const { return active_; }
 
@@ -85,16 +84,17 @@ class FossilPort : public Pollable {
   }
   // -1: carrier gone and nothing buffered (the time-out of the BIOS form).
   int receiveWait() {
-    while (rx_.empty()) {
+    while (rxCount_ == 0) {
       if (!carrier()) return -1;
       wait();
     }
-    uint8_t c = rx_.front();
-    rx_.pop_front();
+    uint8_t c = rx_[rxHead_];
+    rxHead_ = (rxHead_ + 1) % kReceiveSize;
+    --rxCount_;
     return c;
   }
-  int peek() const { return rx_.empty() ? -1 : rx_.front(); }
-  void purgeInput() { rx_.clear(); }
+  int peek() const { return rxCount_ == 0 ? -1 : rx_[rxHead_]; }
+  void purgeInput() { rxCount_ = 0; }
   void purgeOutput() { txCount_ = 0; }
   void flushOutput() {
     while (txCount_ != 0 && carrier()) {
@@ -107,7 +107,7 @@ class FossilPort : public Pollable {
 
   uint16_t status() {
     uint8_t ah = 0;
-    if (!rx_.empty()) ah |= 0x01;
+    if (rxCount_ != 0) ah |= 0x01;
     if (txCount_ < kTransmitSize) ah |= 0x20;
     if (txCount_ == 0) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
@@ -119,7 +119,7 @@ class FossilPort : public Pollable {
   // waiting for the caller: let the machine wait with it.
   uint16_t polledStatus() {
     uint16_t s = status();
-    if (rx_.empty() && s == lastStatus_) {
+    if (rxCount_ == 0 && s == lastStatus_) {
       if (++spins_ >= kSpinLimit) [[unlikely]]
         wait();
     } else {
@@ -146,13 +146,13 @@ class FossilPort : public Pollable {
   void afterWait() override {
     spins_ = 0;
     if (!active_) return;
-    if (rx_.size() >= kReceiveSize) {
+    if (rxCount_ == kReceiveSize) {
       line_.noticeHangUp();
       return;
     }
     uint8_t buffer[512];
-    while (rx_.size() < kReceiveSize) {
-      size_t n = line_.read(buffer, std::min(sizeof buffer, kReceiveSize - rx_.size()));
+    while (rxCount_ < kReceiveSize) {
+      size_t n = line_.read(buffer, std::min(sizeof buffer, kReceiveSize - rxCount_));
       if (n == 0) break;
       for (size_t i = 0; i < n; ++i) take(buffer[i]);
     }
@@ -161,7 +161,7 @@ class FossilPort : public Pollable {
     if (!active_) return nullptr;
     // A full buffer would make a readable descriptor wake every wait at
     // once; a hang-up still does.
-    if (rx_.size() >= kReceiveSize) return &hangUpOnly_;
+    if (rxCount_ == kReceiveSize) return &hangUpOnly_;
     return &line_;
   }
 
@@ -172,7 +172,7 @@ class FossilPort : public Pollable {
     } else if (xonXoff_ && c == kXon) {
       held_ = false;
     } else {
-      rx_.push_back(c);
+      rx_[(rxHead_ + rxCount_++) % kReceiveSize] = c;
     }
   }
 
@@ -219,19 +219,23 @@ class FossilPort : public Pollable {
     idle(kWaitMs);
   }
 
-  int com_;
-  LineEndpoint& line_;
-  HangUpWatch hangUpOnly_{line_};
+  // What the calls of every byte touch first, together.
+  size_t txCount_ = 0;
+  size_t rxCount_ = 0;
+  size_t sinceLook_ = 0;
   LineStatus lineStatus_;
+  uint16_t lastStatus_ = 0;
+  int spins_ = 0;
+  LineEndpoint& line_;
+
+  int com_;
+  HangUpWatch hangUpOnly_{line_};
   bool active_ = false;
   bool dtr_ = false;
   bool xonXoff_ = false, cts_ = false, held_ = false;
-  std::deque<uint8_t> rx_;
+  size_t rxHead_ = 0;
+  std::array<uint8_t, kReceiveSize> rx_;
   std::array<uint8_t, kTransmitSize> tx_;
-  size_t txCount_ = 0;
-  uint16_t lastStatus_ = 0;
-  int spins_ = 0;
-  size_t sinceLook_ = 0;
 };
 
 // One for each COM port with a line; they live with the machine.

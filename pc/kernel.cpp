@@ -19,14 +19,20 @@ namespace pc {
 namespace detail {
 std::atomic<uint32_t> lineNewsSerial{0};
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 constinit bool exiting = false;
+constinit EntryGate gate;
+constinit uint8_t memory[0x110000] = {};
 }  // namespace detail
+
+using detail::entry;
+using detail::gate;
+using detail::memory;
 
 namespace {
 
-constexpr size_t kMemorySize = 0x110000;
-constexpr uint16_t kServiceSegment = 0xF000;  // resident code of the services
-constexpr uint16_t kServiceStride = 32;
+constexpr uint16_t kServiceSegment = detail::kResidentServices;  // resident code of the services
+constexpr uint16_t kServiceStride = detail::kResidentStride;
 constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
 constexpr int kMaxThunks = 64;
 constexpr int kEntriesPerTickCheck = 256;
@@ -49,21 +55,12 @@ struct Hot {
   bool irqPending = false;
   bool observingPorts = false;
   int polledAtEntries = 0;  // devices that asked to be polled at every entry point
-  int entriesToTicks = 0;   // entry points left before the clock is read again
-  uint32_t entries = 0;     // every entry point so far (wraps)
   bool wakeNow = false;     // the next wait returns at once
-  // Any of the above, or an exit request: every entry point takes the long
-  // way. Also set from signal handlers; a set that races with the main
-  // line's own update is seen at the next clock check instead.
-  std::atomic<bool> attention{false};
   std::array<Pic, 2> pic{};
   std::array<ISR, kMaxThunks> thunks{};
   int thunkCount = 0;
-  // The one plain function serving a vector, where that is all it has.
-  std::array<bool (*)(REGS&, SREGS&), 256> direct{};
 };
 constinit Hot hot;
-constinit uint8_t memory[kMemorySize] = {};
 constinit std::array<PortDevice*, 0x10000> ports{};
 
 struct Machine {
@@ -115,9 +112,10 @@ int thunkAt(uint16_t seg, uint16_t off) {
   return n < hot.thunkCount ? n : -1;
 }
 
-// Through the vector table as the guest has it, which may point a vector at
-// another one's service or at a guest handler.
-[[gnu::noinline]] void dispatchThroughTable(uint16_t seg, uint16_t off, REGS& regs, SREGS& sregs) {
+}  // namespace
+
+void detail::dispatchThroughTable(uint32_t vector, REGS& regs, SREGS& sregs) {
+  uint16_t seg = uint16_t(vector >> 16), off = uint16_t(vector);
   if (std::vector<Service>* services = serviceAt(seg, off)) {
     for (auto& service : *services)
       if (service(regs, sregs)) return;
@@ -126,21 +124,12 @@ int thunkAt(uint16_t seg, uint16_t off) {
   if (int t = thunkAt(seg, off); t >= 0) hot.thunks[t]();
 }
 
-inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
-  size_t n = uint8_t(intno);
-  uint32_t vector;
-  std::memcpy(&vector, memory + n * 4, sizeof vector);
-  // Still pointing at its own resident service, as it almost always is.
-  if (vector == (uint32_t(kServiceSegment) << 16 | uint32_t(n) * kServiceStride) && hot.direct[n]) [[likely]] {
-    hot.direct[n](regs, sregs);
-    return;
-  }
-  dispatchThroughTable(uint16_t(vector >> 16), uint16_t(vector), regs, sregs);
-}
+namespace {
+using detail::dispatch;
 
 void noteAttention() {
   bool due = hot.irqPending || hot.polledAtEntries > 0 || exitRequest.load(std::memory_order_relaxed) >= 0;
-  hot.attention.store(due, std::memory_order_relaxed);
+  gate.attention.store(due, std::memory_order_relaxed);
 }
 
 void noteRequests() {
@@ -219,7 +208,7 @@ class PicPorts final : public PortDevice {
 // afford to look only every so often.
 void updateTicks() {
   Machine& mc = m();
-  hot.entriesToTicks = kEntriesPerTickCheck;
+  gate.entriesToTicks = kEntriesPerTickCheck;
   // 1193182 / 65536 ticks a second; the count wraps at midnight.
   constexpr uint64_t kTicksPerDay = 0x1800B0;
   uint64_t ticks = mc.bootTicks + (nowMs() * 1193182ull) / (65536ull * 1000ull);
@@ -234,11 +223,13 @@ void updateTicks() {
   lineNews();
 }
 
+}  // namespace
+
 // The part of an entry point that runs only when something may be due.
-[[gnu::noinline]] void entrySlow() {
+void detail::entrySlow() {
   Machine& mc = m();
   if (!hot.booted) return;
-  if (hot.entriesToTicks <= 0) updateTicks();
+  if (gate.entriesToTicks <= 0) updateTicks();
   for (size_t i = 0; i < mc.polled.size(); ++i) mc.polled[i]->poll();
   deliverInterrupts();
   // The exit runs on the main line with interrupts on, as a DOS program's
@@ -251,12 +242,7 @@ void updateTicks() {
   }
 }
 
-inline void entry() {
-  ++hot.entries;
-  if (--hot.entriesToTicks > 0 && !hot.attention.load(std::memory_order_relaxed)) [[likely]]
-    return;
-  entrySlow();
-}
+namespace {
 
 void waitFor(int timeoutMs) {
   Machine& mc = m();
@@ -279,7 +265,7 @@ void beginHostWait() {
 
 void endHostWait() {
   Machine& mc = m();
-  hot.entriesToTicks = 0;  // time has passed: look at once
+  gate.entriesToTicks = 0;  // time has passed: look at once
   lineNews();
   for (Pollable* p : mc.pollables) p->afterWait();
   entryPoint();
@@ -325,7 +311,7 @@ void installService(int vector, Service service) {
   services.push_back(std::move(service));
   using Function = bool (*)(REGS&, SREGS&);
   const Function* plain = services.size() == 1 ? services.front().target<Function>() : nullptr;
-  hot.direct[vector & 0xFF] = plain ? *plain : nullptr;
+  gate.direct[vector & 0xFF] = plain ? *plain : nullptr;
   INTVECT v{uint16_t((vector & 0xFF) * kServiceStride), kServiceSegment};
   if (getvect(vector) != v) setvect(vector, v);
 }
@@ -370,15 +356,15 @@ void powerOff() {
   hot.irqPending = false;
   hot.observingPorts = false;
   hot.polledAtEntries = 0;
-  hot.entriesToTicks = 0;
-  hot.entries = 0;
+  gate.entriesToTicks = 0;
+  gate.entries = 0;
   hot.wakeNow = false;
-  hot.attention.store(false, std::memory_order_relaxed);
+  gate.attention.store(false, std::memory_order_relaxed);
   hot.pic = {};
   hot.thunks = {};
   hot.thunkCount = 0;
-  hot.direct = {};
-  std::memset(memory, 0, sizeof memory);
+  gate.direct = {};
+  std::memset(memory, 0, sizeof detail::memory);
   ports.fill(nullptr);
   exitRequest.store(-1, std::memory_order_relaxed);
   detail::exiting = false;
@@ -404,13 +390,13 @@ void pollAtEntries(Pollable* d, bool on) {
 
 void requestExit(int code) {
   exitRequest.store(code, std::memory_order_relaxed);
-  hot.attention.store(true, std::memory_order_relaxed);
+  gate.attention.store(true, std::memory_order_relaxed);
 }
 
 bool detail::exitGraceOver() { return nowMs() - m().exitStartMs >= kExitGraceMs; }
 
 void entryPoint() { entry(); }
-uint32_t entryCount() { return hot.entries; }
+uint32_t entryCount() { return gate.entries; }
 void wakeNow() { hot.wakeNow = true; }
 
 void idle(int maxMs) {
@@ -452,18 +438,6 @@ void boot() {
 using pc::hot;
 using pc::m;
 
-// The services work on the caller's registers in place: copying the block
-// whole after the caller wrote it field by field costs more than the call.
-int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
-  if (out != in) *out = *in;
-  // Without SREGS the segment registers a service sets go nowhere.
-  static SREGS unused;
-  pc::entry();
-  pc::dispatch(intno, *out, seg ? *seg : unused);
-  return out->x.ax;
-}
-
-int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullptr); }
 int intdos(REGS* in, REGS* out) { return int86(0x21, in, out); }
 
 uint8_t* MK_FP(uint16_t seg, uint16_t off) { return &pc::memory[pc::linear(seg, off)]; }
