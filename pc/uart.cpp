@@ -70,7 +70,9 @@ class Uart : public Pollable {
 
   // The request line follows every change of what it depends on, so a read
   // that changes nothing leaves it alone. Inline: each register's port has
-  // its own copy with the switch decided.
+  // its own copy with the switch decided. The status registers and the
+  // holding register, which a driver touches for every byte, take a short
+  // way when nothing but the byte itself is going on.
   [[gnu::always_inline]] uint8_t read(int offset) {
     uint8_t value;
     switch (offset) {
@@ -91,21 +93,15 @@ class Uart : public Pollable {
       case 3: spins_ = 0; return lcr_;
       case 4: spins_ = 0; return mcr_;
       case 5:
-        value = lineStatus();
-        if (overrun_) {
-          overrun_ = false;
-          updateIrq();
-        }
-        noteStatusRead(value);
-        return value;
+        if (overrun_) [[unlikely]]
+          return lineStatusClearingOverrun();
+        return noteStatusRead(lineStatus());
       case 6:
-        value = modemStatus();
-        if (msrDelta_) {
-          msrDelta_ = 0;
-          updateIrq();
-        }
-        noteStatusRead(value);
-        return value;
+        // The lines as last seen hold until news, a loopback, an ending or
+        // a change still to report.
+        if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting || msrDelta_) [[unlikely]]
+          return modemStatusAfterNews();
+        return noteStatusRead(lastMsr_);
       case 7: spins_ = 0; return scratch_;
     }
     return 0xFF;
@@ -137,9 +133,9 @@ class Uart : public Pollable {
       case 3: lineControl(value); return;
       case 4:
         // The driver sets the same lines again before every byte.
-        if ((value & 0x1F) == mcr_ && linesApplied_) return;
-        modemControl(value & 0x1F);
-        break;
+        if ((value & 0x1F) == mcr_ && linesApplied_) [[likely]]
+          return;
+        return modemControl(value & 0x1F);
       case 7: scratch_ = value; return;
     }
     updateIrq();
@@ -212,6 +208,18 @@ class Uart : public Pollable {
   }
 
   void transmit(uint8_t value) {
+    // The usual byte: no loopback, no ending, room before the next
+    // hand-over, and a request line that stays low.
+    if (!(mcr_ & kMcrLoop) && !detail::exiting && txCount_ + 1 < tx_.size() && !irqLevel_ &&
+        !(ier_ & kIerThre)) [[likely]] {
+      tx_[txCount_++] = value;
+      threPending_ = true;
+      return;
+    }
+    transmitWithNews(value);
+  }
+
+  [[gnu::noinline]] void transmitWithNews(uint8_t value) {
     threPending_ = false;
     if (mcr_ & kMcrLoop) [[unlikely]] {
       if (rxFifo_.size() < fifoCapacity()) rxFifo_.push(value);
@@ -280,6 +288,7 @@ class Uart : public Pollable {
       lineStatus_.stale();
     }
     noteModemLines();
+    updateIrq();
   }
 
   uint8_t lineStatus() const {
@@ -329,29 +338,40 @@ class Uart : public Pollable {
     lastMsr_ = msr;
   }
 
-  uint8_t modemStatus() {
-    // The lines as last seen hold until news, a loopback or an ending.
-    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) [[unlikely]]
-      noteModemLines();
-    return uint8_t(lastMsr_ | msrDelta_);
+  [[gnu::noinline]] uint8_t modemStatusAfterNews() {
+    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) noteModemLines();
+    uint8_t value = uint8_t(lastMsr_ | msrDelta_);
+    if (msrDelta_) {
+      msrDelta_ = 0;
+      updateIrq();
+    }
+    return noteStatusRead(value);
+  }
+
+  [[gnu::noinline]] uint8_t lineStatusClearingOverrun() {
+    uint8_t value = lineStatus();
+    overrun_ = false;
+    updateIrq();
+    return noteStatusRead(value);
   }
 
   // A guest reading the same status over and over is waiting (for XON, CTS
   // or a byte): the machine waits on the host with it, even when this read
   // comes from inside another wait (an exit routine run from one).
-  void noteStatusRead(uint8_t value) {
+  uint8_t noteStatusRead(uint8_t value) {
     if (value != lastStatus_) {
       lastStatus_ = value;
       spins_ = 0;
-      return;
+      return value;
     }
     if (++spins_ < kSpinLimit) [[likely]]
-      return;
-    spinWait();
+      return value;
+    return spinWait(value);
   }
-  [[gnu::noinline]] void spinWait() {
+  [[gnu::noinline]] uint8_t spinWait(uint8_t value) {
     spins_ = 0;
     idle(kSpinWaitMs);
+    return value;
   }
 
   void lowerIrq() {
