@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "pc/devices.h"
 #include "pc/machine.h"
@@ -56,11 +55,36 @@ class Fifo {
   size_t head_ = 0, count_ = 0;
 };
 
-class Uart : public Pollable {
+// Each register is a port device of its own, so an access reaches the
+// chip's handler for that register without a look at the offset. The
+// register is part of the chip's object: the chip is found from it without
+// a pointer.
+template <class Chip, int Offset>
+class RegisterPort : public PortDevice {
  public:
-  Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), base_(base), irq_(irqLine) {}
+  uint8_t in(uint16_t) final { return chip().read(Offset); }
+  void out(uint16_t, uint8_t value) final { chip().write(Offset, value); }
 
-  uint16_t base() const { return base_; }
+ private:
+  Chip& chip() { return static_cast<Chip&>(*this); }
+};
+
+template <class Chip, class Offsets>
+class RegisterPorts;
+template <class Chip, int... Offsets>
+class RegisterPorts<Chip, std::integer_sequence<int, Offsets...>> : public RegisterPort<Chip, Offsets>... {
+ protected:
+  void mapRegisters(uint16_t base) {
+    (mapPorts(uint16_t(base + Offsets), uint16_t(base + Offsets), static_cast<RegisterPort<Chip, Offsets>*>(this)),
+     ...);
+  }
+};
+
+class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_sequence<int, 8>> {
+ public:
+  Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), irq_(irqLine) {
+    mapRegisters(base);
+  }
   void setIrqLine(int irqLine) {
     setIrq(irq_, false);
     irqLevel_ = false;
@@ -408,7 +432,6 @@ class Uart : public Pollable {
   LineEndpoint& line_;
   HangUpWatch hangUpOnly_{line_};
   LineStatus lineStatus_;
-  uint16_t base_;
   int irq_;
   bool irqLevel_ = false;
 
@@ -435,34 +458,9 @@ struct PortInfo {
 };
 constexpr std::array<PortInfo, 4> kPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
 
-// Each register is a port device of its own, so an access reaches the
-// chip's handler for that register without a look at the offset.
-template <int Offset>
-class RegisterPort final : public PortDevice {
- public:
-  explicit RegisterPort(Uart& uart) : uart_(uart) {}
-  uint8_t in(uint16_t) override { return uart_.read(Offset); }
-  void out(uint16_t, uint8_t value) override { uart_.write(Offset, value); }
-
- private:
-  Uart& uart_;
-};
-
 std::array<std::unique_ptr<Uart>, 4>& uarts() {
   static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
   return *all;
-}
-
-std::vector<std::unique_ptr<PortDevice>>& registerPorts() {
-  static auto* all = new std::vector<std::unique_ptr<PortDevice>>;  // lives with the machine
-  return *all;
-}
-
-template <int... Offsets>
-void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
-  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets),
-            registerPorts().emplace_back(std::make_unique<RegisterPort<Offsets>>(uart)).get()),
-   ...);
 }
 
 }  // namespace
@@ -473,11 +471,9 @@ void bootUart() {
     if (all[com - 1] || !line(com)) continue;
     const PortInfo& p = kPorts[com - 1];
     all[com - 1] = std::make_unique<Uart>(*line(com), p.base, p.irq);
-    mapRegisters(*all[com - 1], std::make_integer_sequence<int, 8>());
     addPollable(all[com - 1].get(), false);
   }
   atPowerOff([] {
-    registerPorts().clear();
     for (auto& u : uarts()) u.reset();
   });
 }
