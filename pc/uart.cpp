@@ -118,13 +118,11 @@ class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_seque
       case 4: spins_ = 0; return mcr_;
       case 5:
         if (overrun_) [[unlikely]]
-          return lineStatusClearingOverrun();
+          return lineStatusInFull();
         return noteStatusRead(lineStatus());
       case 6:
-        // The lines as last seen hold until news, a loopback, an ending or
-        // a change still to report.
-        if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting || msrDelta_) [[unlikely]]
-          return modemStatusAfterNews();
+        if (linesMayHaveChanged() || msrDelta_) [[unlikely]]
+          return modemStatusInFull();
         return noteStatusRead(lastMsr_);
       case 7: spins_ = 0; return scratch_;
     }
@@ -240,10 +238,10 @@ class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_seque
       threPending_ = true;
       return;
     }
-    transmitWithNews(value);
+    transmitInFull(value);
   }
 
-  [[gnu::noinline]] void transmitWithNews(uint8_t value) {
+  [[gnu::noinline]] void transmitInFull(uint8_t value) {
     threPending_ = false;
     if (mcr_ & kMcrLoop) [[unlikely]] {
       if (rxFifo_.size() < fifoCapacity()) rxFifo_.push(value);
@@ -362,8 +360,12 @@ class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_seque
     lastMsr_ = msr;
   }
 
-  [[gnu::noinline]] uint8_t modemStatusAfterNews() {
-    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) noteModemLines();
+  // The lines as last seen hold until news, a loopback or an ending.
+  bool linesMayHaveChanged() const { return !lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting; }
+
+  // Reading the modem status reports the changes since the last read once.
+  [[gnu::noinline]] uint8_t modemStatusInFull() {
+    if (linesMayHaveChanged()) noteModemLines();
     uint8_t value = uint8_t(lastMsr_ | msrDelta_);
     if (msrDelta_) {
       msrDelta_ = 0;
@@ -372,10 +374,12 @@ class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_seque
     return noteStatusRead(value);
   }
 
-  [[gnu::noinline]] uint8_t lineStatusClearingOverrun() {
+  [[gnu::noinline]] uint8_t lineStatusInFull() {
     uint8_t value = lineStatus();
-    overrun_ = false;
-    updateIrq();
+    if (overrun_) {
+      overrun_ = false;
+      updateIrq();
+    }
     return noteStatusRead(value);
   }
 
