@@ -38,7 +38,10 @@ struct UartState {
 };
 UartState uart;
 
-uint16_t ticks() { return peek(0x40, 0x6C); }
+// The BIOS tick counter at 0040:006C, read through a far pointer as the
+// transmit loop does for every byte.
+const uint8_t* const biosTicks = MK_FP(0x40, 0x6C);
+uint16_t ticks() { return uint16_t(biosTicks[0] | biosTicks[1] << 8); }
 
 }  // namespace
 
@@ -130,16 +133,17 @@ void uartSendChar(uint8_t c) {
   };
 
   // CTS and XON/XOFF flow control are always on.
-  outportb(uart.basePort + kMcr, inportb(uart.basePort + kMcr) | 0x0B);
-  while (!(inportb(uart.basePort + kMsr) & 0x10))
+  uint16_t base = uart.basePort;
+  outportb(base + kMcr, inportb(base + kMcr) | 0x0B);
+  while (!(inportb(base + kMsr) & 0x10))
     if (!spend()) return;
-  while (uart.xoffHeld && (inportb(uart.basePort + kMsr) & 0x80)) {
+  while (uart.xoffHeld && (inportb(base + kMsr) & 0x80)) {
   }
-  while (!(inportb(uart.basePort + kLsr) & 0x20))
+  while (!(inportb(base + kLsr) & 0x20))
     if (!spend()) return;
 
   disable();
-  outportb(uart.basePort + kThr, c);
+  outportb(base + kThr, c);
   enable();
 }
 

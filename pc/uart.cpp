@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "pc/devices.h"
 #include "pc/machine.h"
@@ -56,11 +55,36 @@ class Fifo {
   size_t head_ = 0, count_ = 0;
 };
 
-class Uart : public Pollable {
+// Each register is a port device of its own, so an access reaches the
+// chip's handler for that register without a look at the offset. The
+// register is part of the chip's object: the chip is found from it without
+// a pointer.
+template <class Chip, int Offset>
+class RegisterPort : public PortDevice {
  public:
-  Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), base_(base), irq_(irqLine) {}
+  uint8_t in(uint16_t) final { return chip().read(Offset); }
+  void out(uint16_t, uint8_t value) final { chip().write(Offset, value); }
 
-  uint16_t base() const { return base_; }
+ private:
+  Chip& chip() { return static_cast<Chip&>(*this); }
+};
+
+template <class Chip, class Offsets>
+class RegisterPorts;
+template <class Chip, int... Offsets>
+class RegisterPorts<Chip, std::integer_sequence<int, Offsets...>> : public RegisterPort<Chip, Offsets>... {
+ protected:
+  void mapRegisters(uint16_t base) {
+    (mapPorts(uint16_t(base + Offsets), uint16_t(base + Offsets), static_cast<RegisterPort<Chip, Offsets>*>(this)),
+     ...);
+  }
+};
+
+class Uart : public Pollable, public RegisterPorts<Uart, std::make_integer_sequence<int, 8>> {
+ public:
+  Uart(LineEndpoint& line, uint16_t base, int irqLine) : line_(line), irq_(irqLine) {
+    mapRegisters(base);
+  }
   void setIrqLine(int irqLine) {
     setIrq(irq_, false);
     irqLevel_ = false;
@@ -70,7 +94,9 @@ class Uart : public Pollable {
 
   // The request line follows every change of what it depends on, so a read
   // that changes nothing leaves it alone. Inline: each register's port has
-  // its own copy with the switch decided.
+  // its own copy with the switch decided. The status registers and the
+  // holding register, which a driver touches for every byte, take a short
+  // way when nothing but the byte itself is going on.
   [[gnu::always_inline]] uint8_t read(int offset) {
     uint8_t value;
     switch (offset) {
@@ -91,21 +117,13 @@ class Uart : public Pollable {
       case 3: spins_ = 0; return lcr_;
       case 4: spins_ = 0; return mcr_;
       case 5:
-        value = lineStatus();
-        if (overrun_) {
-          overrun_ = false;
-          updateIrq();
-        }
-        noteStatusRead(value);
-        return value;
+        if (overrun_) [[unlikely]]
+          return lineStatusInFull();
+        return noteStatusRead(lineStatus());
       case 6:
-        value = modemStatus();
-        if (msrDelta_) {
-          msrDelta_ = 0;
-          updateIrq();
-        }
-        noteStatusRead(value);
-        return value;
+        if (linesMayHaveChanged() || msrDelta_) [[unlikely]]
+          return modemStatusInFull();
+        return noteStatusRead(lastMsr_);
       case 7: spins_ = 0; return scratch_;
     }
     return 0xFF;
@@ -137,9 +155,9 @@ class Uart : public Pollable {
       case 3: lineControl(value); return;
       case 4:
         // The driver sets the same lines again before every byte.
-        if ((value & 0x1F) == mcr_ && linesApplied_) return;
-        modemControl(value & 0x1F);
-        break;
+        if ((value & 0x1F) == mcr_ && linesApplied_) [[likely]]
+          return;
+        return modemControl(value & 0x1F);
       case 7: scratch_ = value; return;
     }
     updateIrq();
@@ -212,6 +230,18 @@ class Uart : public Pollable {
   }
 
   void transmit(uint8_t value) {
+    // The usual byte: no loopback, no ending, room before the next
+    // hand-over, and a request line that stays low.
+    if (!(mcr_ & kMcrLoop) && !detail::exiting && txCount_ + 1 < tx_.size() && !irqLevel_ &&
+        !(ier_ & kIerThre)) [[likely]] {
+      tx_[txCount_++] = value;
+      threPending_ = true;
+      return;
+    }
+    transmitInFull(value);
+  }
+
+  [[gnu::noinline]] void transmitInFull(uint8_t value) {
     threPending_ = false;
     if (mcr_ & kMcrLoop) [[unlikely]] {
       if (rxFifo_.size() < fifoCapacity()) rxFifo_.push(value);
@@ -280,6 +310,7 @@ class Uart : public Pollable {
       lineStatus_.stale();
     }
     noteModemLines();
+    updateIrq();
   }
 
   uint8_t lineStatus() const {
@@ -329,29 +360,46 @@ class Uart : public Pollable {
     lastMsr_ = msr;
   }
 
-  uint8_t modemStatus() {
-    // The lines as last seen hold until news, a loopback or an ending.
-    if (!lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting) [[unlikely]]
-      noteModemLines();
-    return uint8_t(lastMsr_ | msrDelta_);
+  // The lines as last seen hold until news, a loopback or an ending.
+  bool linesMayHaveChanged() const { return !lineStatus_.current() || (mcr_ & kMcrLoop) || detail::exiting; }
+
+  // Reading the modem status reports the changes since the last read once.
+  [[gnu::noinline]] uint8_t modemStatusInFull() {
+    if (linesMayHaveChanged()) noteModemLines();
+    uint8_t value = uint8_t(lastMsr_ | msrDelta_);
+    if (msrDelta_) {
+      msrDelta_ = 0;
+      updateIrq();
+    }
+    return noteStatusRead(value);
+  }
+
+  [[gnu::noinline]] uint8_t lineStatusInFull() {
+    uint8_t value = lineStatus();
+    if (overrun_) {
+      overrun_ = false;
+      updateIrq();
+    }
+    return noteStatusRead(value);
   }
 
   // A guest reading the same status over and over is waiting (for XON, CTS
   // or a byte): the machine waits on the host with it, even when this read
   // comes from inside another wait (an exit routine run from one).
-  void noteStatusRead(uint8_t value) {
+  uint8_t noteStatusRead(uint8_t value) {
     if (value != lastStatus_) {
       lastStatus_ = value;
       spins_ = 0;
-      return;
+      return value;
     }
     if (++spins_ < kSpinLimit) [[likely]]
-      return;
-    spinWait();
+      return value;
+    return spinWait(value);
   }
-  [[gnu::noinline]] void spinWait() {
+  [[gnu::noinline]] uint8_t spinWait(uint8_t value) {
     spins_ = 0;
     idle(kSpinWaitMs);
+    return value;
   }
 
   void lowerIrq() {
@@ -388,7 +436,6 @@ class Uart : public Pollable {
   LineEndpoint& line_;
   HangUpWatch hangUpOnly_{line_};
   LineStatus lineStatus_;
-  uint16_t base_;
   int irq_;
   bool irqLevel_ = false;
 
@@ -415,34 +462,9 @@ struct PortInfo {
 };
 constexpr std::array<PortInfo, 4> kPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
 
-// Each register is a port device of its own, so an access reaches the
-// chip's handler for that register without a look at the offset.
-template <int Offset>
-class RegisterPort final : public PortDevice {
- public:
-  explicit RegisterPort(Uart& uart) : uart_(uart) {}
-  uint8_t in(uint16_t) override { return uart_.read(Offset); }
-  void out(uint16_t, uint8_t value) override { uart_.write(Offset, value); }
-
- private:
-  Uart& uart_;
-};
-
 std::array<std::unique_ptr<Uart>, 4>& uarts() {
   static auto* all = new std::array<std::unique_ptr<Uart>, 4>;  // lives with the machine
   return *all;
-}
-
-std::vector<std::unique_ptr<PortDevice>>& registerPorts() {
-  static auto* all = new std::vector<std::unique_ptr<PortDevice>>;  // lives with the machine
-  return *all;
-}
-
-template <int... Offsets>
-void mapRegisters(Uart& uart, std::integer_sequence<int, Offsets...>) {
-  (mapPorts(uint16_t(uart.base() + Offsets), uint16_t(uart.base() + Offsets),
-            registerPorts().emplace_back(std::make_unique<RegisterPort<Offsets>>(uart)).get()),
-   ...);
 }
 
 }  // namespace
@@ -453,11 +475,9 @@ void bootUart() {
     if (all[com - 1] || !line(com)) continue;
     const PortInfo& p = kPorts[com - 1];
     all[com - 1] = std::make_unique<Uart>(*line(com), p.base, p.irq);
-    mapRegisters(*all[com - 1], std::make_integer_sequence<int, 8>());
     addPollable(all[com - 1].get(), false);
   }
   atPowerOff([] {
-    registerPorts().clear();
     for (auto& u : uarts()) u.reset();
   });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/devices.h"
 #include "pc/dos.h"
@@ -162,6 +163,110 @@ TEST_F(UartModelTest, AClosedPortLeavesTheLinesInputAlone) {
   EXPECT_EQ(inportb(LSR) & 0x01, 0x00);
   outportb(MCR, 0x03);
   EXPECT_EQ(drain(), "later");
+}
+
+// A program polling a status register that never changes is waiting for
+// the line: every 16th read with nothing new lets the machine wait. Any other
+// register access, or a status that differs, starts the count again.
+TEST_F(UartModelTest, RepeatedStatusReadsLetTheMachineWait) {
+  struct Access {
+    uint16_t port;
+    int times;
+    bool write = false;  // of the value the register holds in the test (MCR 03) or a byte to send
+  };
+  struct {
+    const char* what;
+    std::vector<Access> accesses;
+    uint64_t waits;
+  } cases[] = {
+      {"16 line status reads", {{LSR, 16}}, 0},
+      {"17 line status reads", {{LSR, 17}}, 1},
+      {"33 modem status reads", {{MSR, 33}}, 2},
+      {"a modem control read between", {{LSR, 10}, {MCR, 1}, {LSR, 10}}, 0},
+      {"the same modem control written between", {{LSR, 10}, {MCR, 1, true}, {LSR, 10}}, 0},
+      {"a byte sent between", {{LSR, 10}, {RBR, 1, true}, {LSR, 10}}, 0},
+      {"line and modem status in turn", {{LSR, 1}, {MSR, 1}, {LSR, 1}, {MSR, 1}, {LSR, 1}, {MSR, 1}}, 0},
+  };
+  for (auto& c : cases) {
+    inportb(MSR);
+    inportb(SCR);  // neither status: the count starts afresh
+    uint64_t before = machine.clock->waits();
+    for (const Access& a : c.accesses)
+      for (int i = 0; i < a.times; ++i) {
+        if (a.write) outportb(a.port, a.port == MCR ? 0x03 : 'x');
+        else inportb(a.port);
+      }
+    EXPECT_EQ(machine.clock->waits() - before, c.waits) << c.what;
+  }
+  settle();
+  line().received.clear();
+}
+
+// Every byte empties the holding register again: the transmitter interrupt
+// is pending after each one, and a request line that is up falls and rises,
+// so the 8259 sees a new request for what is still pending.
+TEST_F(UartModelTest, EachByteSentRaisesTheTransmitterInterruptAgain) {
+  outportb(IER, 0x02);
+  for (char c : std::string("abc")) {
+    EXPECT_EQ(inportb(IIR), 0xC2) << c;
+    EXPECT_EQ(inportb(IIR), 0xC1) << "cleared by reading it";
+    outportb(RBR, uint8_t(c));
+  }
+  outportb(IER, 0);
+  settle();
+  EXPECT_EQ(line().received, "abc");
+}
+
+int handled = 0;
+void countingHandler() {
+  ++handled;
+  outportb(0x20, 0x20);  // leaves the byte in the chip
+}
+
+// A request line that is up falls and rises again with every byte sent, so
+// the 8259 sees a new request for what is still pending.
+TEST_F(UartModelTest, EachByteSentGivesTheControllerANewRequest) {
+  struct {
+    const char* what;
+    uint8_t ier;
+    std::string arriving;
+  } cases[] = {{"a received byte waiting", 0x01, "x"}, {"the holding register empty", 0x02, ""}};
+  INTVECT before = getvect(0x0B);
+  setvect(0x0B, countingHandler);
+  outportb(0x21, inportb(0x21) & ~0x08);
+  for (auto& c : cases) {
+    outportb(MCR, 0x0B);
+    handled = 0;
+    outportb(IER, c.ier);
+    line().send(c.arriving);
+    settle();
+    EXPECT_EQ(handled, 1) << c.what;
+    outportb(RBR, 'a');
+    EXPECT_EQ(handled, 2) << c.what;
+    outportb(RBR, 'b');
+    EXPECT_EQ(handled, 3) << c.what;
+    outportb(IER, 0);
+    outportb(MCR, 0x03);
+    drain();
+    line().received.clear();
+  }
+  outportb(0x21, inportb(0x21) | 0x08);
+  setvect(0x0B, before);
+}
+
+// Output goes to the endpoint a kilobyte at a time as the program sends it,
+// the rest at the next wait.
+TEST_F(UartModelTest, EachFullKilobyteReachesTheLineAtOnce) {
+  struct {
+    size_t sent, atOnce;
+  } cases[] = {{1023, 0}, {1024, 1024}, {1025, 1024}, {2500, 2048}};
+  for (auto& c : cases) {
+    for (size_t i = 0; i < c.sent; ++i) outportb(RBR, uint8_t('0' + i % 10));
+    EXPECT_EQ(line().received.size(), c.atOnce) << c.sent;
+    settle();
+    EXPECT_EQ(line().received.size(), c.sent) << c.sent;
+    line().received.clear();
+  }
 }
 
 TEST_F(UartModelTest, TransmittedBytesWaitForTheNextFlush) {
