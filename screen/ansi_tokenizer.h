@@ -59,12 +59,34 @@ class AnsiTokenizer {
  public:
   template <class Handler>
   void feed(uint8_t c, Handler& handler) {
+    // Text, and the parameters of colour strings, are nearly every byte of
+    // a screen: they are decided first.
     if (length_ == 0) {
+      if (c >= 32 && c != 127) return handler.text(c);
       if (c == kEsc) length_ = 1;
-      else if (c < 32 || c == 127) handler.control(c);
-      else handler.text(c);
+      else handler.control(c);
       return;
     }
+    if (length_ >= 3 && (isDigit(c) || c == ';')) {
+      if (length_ >= kLongest) length_ = 0;
+      else params_[length_++ - 2] = char(c);
+      return;
+    }
+    sequenceByte(c, handler);
+  }
+
+  // A sequence has begun and not yet ended.
+  bool inSequence() const { return length_ != 0; }
+  void drop() { length_ = 0; }
+
+ private:
+  static constexpr uint8_t kEsc = 27;
+  static bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+  // The bytes that change the state of a sequence: the bracket, the first
+  // byte after it and the final byte.
+  template <class Handler>
+  [[gnu::noinline]] void sequenceByte(uint8_t c, Handler& handler) {
     if (length_ == 1) {
       if (c == '[') {
         length_ = 2;
@@ -74,9 +96,8 @@ class AnsiTokenizer {
       }
       return;
     }
-    bool digit = c >= '0' && c <= '9';
     if (length_ == 2) {
-      if (digit) {
+      if (isDigit(c)) {
         params_[0] = char(c);
         length_ = 3;
       } else {
@@ -85,23 +106,11 @@ class AnsiTokenizer {
       }
       return;
     }
-    if (digit || c == ';') {
-      if (length_ >= kLongest) length_ = 0;
-      else params_[length_++ - 2] = char(c);
-      return;
-    }
     params_[length_ - 2] = '\0';
     length_ = 0;
     CsiParams params(params_);
     handler.csi(c, params);
   }
-
-  // A sequence has begun and not yet ended.
-  bool inSequence() const { return length_ != 0; }
-  void drop() { length_ = 0; }
-
- private:
-  static constexpr uint8_t kEsc = 27;
 
   // Bytes of the sequence so far, which is also the state: 0 outside one,
   // 1 after ESC, 2 after ESC [, 3 or more with parameters.
