@@ -118,15 +118,17 @@ inline void TDANSIEMULATORCLASS::text(uint8_t c) { scrTty(c); }
     case 'J':
       if (n == 2) blankTextArea();
       break;
-    case 'm':
+    case 'm': {
+      uint8_t attribute = uint8_t((textScreen.bgColor << 4) | textScreen.fgColor);
       for (;;) {
-        uint8_t attribute = ansiSgr(uint8_t((textScreen.bgColor << 4) | textScreen.fgColor), int16_t(n));
-        textScreen.bgColor = int16_t(attribute >> 4);
-        textScreen.fgColor = int16_t(attribute & 15);
+        attribute = ansiSgr(attribute, int16_t(n));
         if (!params.more()) break;
         n = params.next().low;
       }
+      textScreen.bgColor = int16_t(attribute >> 4);
+      textScreen.fgColor = int16_t(attribute & 15);
       break;
+    }
     case 'n':
       if (n == 6) cursorMove(savedRow, savedColumn);
       break;

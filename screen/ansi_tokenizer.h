@@ -8,7 +8,16 @@
 // Reads a run of decimal digits at text, advancing text past them: their
 // value modulo 65536, as a 16-bit register accumulates it, 0 when there are
 // none. *wide, when asked for, tells whether the whole value reached 65536.
-int16_t ansiNumber(const char*& text, bool* wide = nullptr);
+inline int16_t ansiNumber(const char*& text, bool* wide = nullptr) {
+  uint32_t n = 0, reached = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    n = n * 10 + uint32_t(*text - '0');
+    reached |= n >> 16;
+    n &= 0xFFFF;
+  }
+  if (wide) *wide = reached != 0;
+  return int16_t(n);
+}
 
 // One parameter of a sequence, for each emulator to wrap or clamp its way.
 struct CsiNumber {
