@@ -10,11 +10,13 @@
 // none. *wide, when asked for, tells whether the whole value reached 65536.
 inline int16_t ansiNumber(const char*& text, bool* wide = nullptr) {
   uint32_t n = 0, reached = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    n = n * 10 + uint32_t(*text - '0');
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + uint32_t(*p - '0');
     reached |= n >> 16;
     n &= 0xFFFF;
   }
+  text = p;
   if (wide) *wide = reached != 0;
   return int16_t(n);
 }
