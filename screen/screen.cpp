@@ -44,7 +44,7 @@ void blockEnd() {
 }
 
 // A single cell is written inside one horizontal retrace.
-[[gnu::noinline]] void writeCellInRetrace(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+[[gnu::noinline]] int16_t writeCellInRetrace(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
   disable();
   while (inportb(kCgaStatus) & 0x01) {
   }
@@ -53,13 +53,16 @@ void blockEnd() {
   at[0] = uint8_t(character);
   if (!keepAttribute) at[1] = uint8_t(attribute);
   enable();
+  return character;
 }
 
-void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+// Both return the character, as the teletype does.
+int16_t writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
   if (!directWrite) [[unlikely]]
     return writeCellInRetrace(at, character, attribute, keepAttribute);
   at[0] = uint8_t(character);
   if (!keepAttribute) at[1] = uint8_t(attribute);
+  return character;
 }
 
 // The text area is full: its rows move up one and the last comes up blank.
@@ -199,7 +202,7 @@ int16_t scrTty(int16_t character) {
     default:
       if (column == 80) return wrapAfter(row, character);
       cursorMove(row, int16_t(column + 1));
-      scrPutCell(row, column, character, ttyAttribute());
+      return writeCell(cellAt(row, column), character, ttyAttribute(), false);
   }
   return character;
 }

@@ -37,8 +37,9 @@ void cursorOff();
 void cursorOn();
 
 inline void cursorMove(int16_t row, int16_t column) {
-  textScreen.cursor[0] = uint8_t(column - 1);
-  textScreen.cursor[1] = uint8_t(row - 1);
+  uint8_t* cursor = textScreen.cursor;
+  cursor[0] = uint8_t(column - 1);
+  cursor[1] = uint8_t(row - 1);
 }
 inline int16_t cursorRow() { return int16_t(textScreen.cursor[1] + 1); }
 inline int16_t cursorCol() { return int16_t(textScreen.cursor[0] + 1); }
