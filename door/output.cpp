@@ -7,22 +7,26 @@
 #include "screen/ansi_colors.h"
 #include "screen/screen.h"
 
+namespace {
+
+// The local screen takes CR LF, the caller's terminal LF CR.
+void outLineFeed() {
+  session.emulator->putChar('\r');
+  session.emulator->putChar('\n');
+  if (!remoteCaller() || !comCarrier()) return;
+  comSendChar('\n');
+  comSendChar('\r');
+}
+
+}  // namespace
+
 void outChar(int16_t c) {
   uint8_t byte = uint8_t(c);
-  // The local screen takes CR LF, the caller's terminal LF CR.
-  if (byte == '\n') {
-    session.emulator->putChar('\r');
-    session.emulator->putChar('\n');
-  } else {
-    session.emulator->putChar(byte);
-  }
-  if (!remoteCaller() || !comCarrier()) return;
-  if (byte == '\n') {
-    comSendChar('\n');
-    comSendChar('\r');
-  } else {
-    comSendChar(byte);
-  }
+  if (byte == '\n') return outLineFeed();
+  // A local caller's bytes end at the emulator.
+  if (!remoteCaller()) return session.emulator->putChar(byte);
+  session.emulator->putChar(byte);
+  if (comCarrier()) comSendChar(byte);
 }
 
 void outString(const char* text) {

@@ -8,7 +8,18 @@
 // Reads a run of decimal digits at text, advancing text past them: their
 // value modulo 65536, as a 16-bit register accumulates it, 0 when there are
 // none. *wide, when asked for, tells whether the whole value reached 65536.
-int16_t ansiNumber(const char*& text, bool* wide = nullptr);
+inline int16_t ansiNumber(const char*& text, bool* wide = nullptr) {
+  uint32_t n = 0, reached = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + uint32_t(*p - '0');
+    reached |= n >> 16;
+    n &= 0xFFFF;
+  }
+  text = p;
+  if (wide) *wide = reached != 0;
+  return int16_t(n);
+}
 
 // One parameter of a sequence, for each emulator to wrap or clamp its way.
 struct CsiNumber {
@@ -59,12 +70,34 @@ class AnsiTokenizer {
  public:
   template <class Handler>
   void feed(uint8_t c, Handler& handler) {
+    // Text, and the parameters of colour strings, are nearly every byte of
+    // a screen: they are decided first.
     if (length_ == 0) {
+      if (c >= 32 && c != 127) return handler.text(c);
       if (c == kEsc) length_ = 1;
-      else if (c < 32 || c == 127) handler.control(c);
-      else handler.text(c);
+      else handler.control(c);
       return;
     }
+    if (length_ >= 3 && (isDigit(c) || c == ';')) {
+      if (length_ >= kLongest) length_ = 0;
+      else params_[length_++ - 2] = char(c);
+      return;
+    }
+    sequenceByte(c, handler);
+  }
+
+  // A sequence has begun and not yet ended.
+  bool inSequence() const { return length_ != 0; }
+  void drop() { length_ = 0; }
+
+ private:
+  static constexpr uint8_t kEsc = 27;
+  static bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+  // The bytes that change the state of a sequence: the bracket, the first
+  // byte after it and the final byte.
+  template <class Handler>
+  [[gnu::noinline]] void sequenceByte(uint8_t c, Handler& handler) {
     if (length_ == 1) {
       if (c == '[') {
         length_ = 2;
@@ -74,9 +107,8 @@ class AnsiTokenizer {
       }
       return;
     }
-    bool digit = c >= '0' && c <= '9';
     if (length_ == 2) {
-      if (digit) {
+      if (isDigit(c)) {
         params_[0] = char(c);
         length_ = 3;
       } else {
@@ -85,23 +117,11 @@ class AnsiTokenizer {
       }
       return;
     }
-    if (digit || c == ';') {
-      if (length_ >= kLongest) length_ = 0;
-      else params_[length_++ - 2] = char(c);
-      return;
-    }
     params_[length_ - 2] = '\0';
     length_ = 0;
     CsiParams params(params_);
     handler.csi(c, params);
   }
-
-  // A sequence has begun and not yet ended.
-  bool inSequence() const { return length_ != 0; }
-  void drop() { length_ = 0; }
-
- private:
-  static constexpr uint8_t kEsc = 27;
 
   // Bytes of the sequence so far, which is also the state: 0 outside one,
   // 1 after ESC, 2 after ESC [, 3 or more with parameters.

@@ -29,8 +29,15 @@ class TDANSIEMULATORCLASS : public EMULATORCLASS {
   int16_t kind() override { return 1; }
 
  private:
-  // What each token of the byte stream does on the text screen.
-  struct Interpreter;
+  // What each token of the byte stream does on the text screen: the
+  // emulator is its own tokenizer's handler.
+  friend class AnsiTokenizer<255>;
+  void text(uint8_t c);
+  void control(uint8_t c);
+  void escape(uint8_t c);
+  void csi(uint8_t c);
+  void csi(uint8_t c, CsiParams& params);
+  void pullCursorBack(uint8_t c);
 
   AnsiTokenizer<255> sequence;
   int16_t savedRow = 1;

@@ -19,21 +19,9 @@ int16_t directWrite = 1;
 int16_t savedStart = -1;
 int16_t savedEnd = -1;
 
-// Far pointers to video memory and to the BIOS's page-0 cursor word
-// (0040:0050 column, 0040:0051 row), which the adapter's cursor follows.
-// Every character moves the cursor, so it is written there directly.
-uint8_t* video = nullptr;
-uint8_t* cursorWord = nullptr;
+uint8_t* video = MK_FP(videoSegment, 0);
 
-uint8_t* cellAt(int16_t row, int16_t column) {
-  if (!video) video = MK_FP(videoSegment, 0);
-  return video + (row - 1) * kRowBytes + (column - 1) * 2;
-}
-
-uint8_t* cursor() {
-  if (!cursorWord) cursorWord = MK_FP(0x40, 0x50);
-  return cursorWord;
-}
+uint8_t* cellAt(int16_t row, int16_t column) { return video + (row - 1) * kRowBytes + (column - 1) * 2; }
 
 int16_t videoMode() {
   REGS r{};
@@ -56,7 +44,7 @@ void blockEnd() {
 }
 
 // A single cell is written inside one horizontal retrace.
-[[gnu::noinline]] void writeCellInRetrace(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+[[gnu::noinline]] int16_t writeCellInRetrace(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
   disable();
   while (inportb(kCgaStatus) & 0x01) {
   }
@@ -65,19 +53,32 @@ void blockEnd() {
   at[0] = uint8_t(character);
   if (!keepAttribute) at[1] = uint8_t(attribute);
   enable();
+  return character;
 }
 
-void writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
+// Both return the character, as the teletype does.
+int16_t writeCell(uint8_t* at, int16_t character, int16_t attribute, bool keepAttribute) {
   if (!directWrite) [[unlikely]]
     return writeCellInRetrace(at, character, attribute, keepAttribute);
   at[0] = uint8_t(character);
   if (!keepAttribute) at[1] = uint8_t(attribute);
+  return character;
 }
 
 // The text area is full: its rows move up one and the last comes up blank.
 [[gnu::noinline]] void scrollTextArea() {
   scrMove(2, 1, 23, 80, 1, 1);
   scrFill(23, 1, 23, 80, 32, 7);
+}
+
+int16_t ttyAttribute() { return int16_t((textScreen.bgColor << 4) | textScreen.fgColor); }
+
+// A character written in column 80 takes the cursor to the next line.
+[[gnu::noinline]] int16_t wrapAfter(int16_t row, int16_t character) {
+  scrPutCell(row, 80, character, ttyAttribute());
+  scrTty(13);
+  scrTty(10);
+  return character;
 }
 
 void readShape() {
@@ -199,13 +200,9 @@ int16_t scrTty(int16_t character) {
       cursorMove(row, 1);
       break;
     default:
-      scrPutCell(row, column, character, int16_t((textScreen.bgColor << 4) | textScreen.fgColor));
-      if (column == 80) {
-        scrTty(13);
-        scrTty(10);
-      } else {
-        cursorMove(row, int16_t(column + 1));
-      }
+      if (column == 80) return wrapAfter(row, character);
+      cursorMove(row, int16_t(column + 1));
+      return writeCell(cellAt(row, column), character, ttyAttribute(), false);
   }
   return character;
 }
@@ -235,12 +232,3 @@ void cursorOn() {
   readShape();
   setShape(uint8_t(savedStart), uint8_t(savedEnd));
 }
-
-void cursorMove(int16_t row, int16_t column) {
-  cursor()[0] = uint8_t(column - 1);
-  cursor()[1] = uint8_t(row - 1);
-}
-
-int16_t cursorRow() { return int16_t(cursor()[1] + 1); }
-
-int16_t cursorCol() { return int16_t(cursor()[0] + 1); }

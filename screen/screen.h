@@ -4,14 +4,20 @@
 
 #include <cstdint>
 
+#include "pc/dos.h"
+
 // The screen's shared state: the teletype colours, changed by the ANSI
-// emulator's SGR, and the status line's redraw, which belongs to the door
-// (set at start-up) and is called by the emulator when the cursor has
-// strayed below the text area.
+// emulator's SGR; the status line's redraw, which belongs to the door (set
+// at start-up) and is called by the emulator when the cursor has strayed
+// below the text area; and a far pointer to the BIOS's page-0 cursor word
+// (0040:0050 column, 0040:0051 row, both from 0), which the adapter's
+// cursor follows. Every character moves the cursor, so it is kept there
+// directly.
 struct TextScreen {
   int16_t fgColor = 7;
   int16_t bgColor = 0;
   void (*statusLineRedraw)() = nullptr;
+  uint8_t* cursor = MK_FP(0x40, 0x50);
 };
 extern TextScreen textScreen;
 
@@ -29,6 +35,11 @@ int16_t kbdGetKey();
 
 void cursorOff();
 void cursorOn();
-void cursorMove(int16_t row, int16_t column);
-int16_t cursorRow();
-int16_t cursorCol();
+
+inline void cursorMove(int16_t row, int16_t column) {
+  uint8_t* cursor = textScreen.cursor;
+  cursor[0] = uint8_t(column - 1);
+  cursor[1] = uint8_t(row - 1);
+}
+inline int16_t cursorRow() { return int16_t(textScreen.cursor[1] + 1); }
+inline int16_t cursorCol() { return int16_t(textScreen.cursor[0] + 1); }
