@@ -223,6 +223,8 @@ class LineStatus {
   void stale() { seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed) - 1; }
   // No news since the last look: what the model made of it still holds.
   bool current() const { return detail::lineNewsSerial.load(std::memory_order_relaxed) == seen_; }
+  // The carrier as last seen, for a model that has checked current().
+  bool knownCarrier() const { return carrier_; }
 
  private:
   void refresh(LineEndpoint& line) {
