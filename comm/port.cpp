@@ -20,21 +20,10 @@ constexpr uint16_t kFossilSignature = 0x1954;
 
 int16_t portOpen = 0;
 
-bool local() { return comSettings.baudRate == 0; }
-
-// One FOSSIL call for the open port, through interrupt 14h with DX = comPort - 1;
-// the answer is AX, all the port layer reads. Only AX comes back: reading
-// the whole block just after the driver wrote part of it would stall.
-uint16_t fossilCall(uint8_t function, uint8_t al = 0, uint16_t bx = 0) {
-  REGS r{};
-  r.h.ah = function;
-  r.h.al = al;
-  r.x.bx = bx;
-  r.x.dx = uint16_t(comSettings.comPort - 1);
-  return uint16_t(int86(0x14, &r, &r));
-}
-
 }  // namespace
+
+using comdetail::fossilCall;
+using comdetail::local;
 
 int16_t fossilSpeedCode(int32_t speed) {
   for (const SpeedCode& s : kSpeedCodes)
@@ -87,12 +76,6 @@ void comSetFormat(int16_t dataBits, int16_t parity, int16_t stopBits) {
   if (!comSettings.useFossil) uartSetFormat(dataBits, parity, stopBits);
 }
 
-void comSendChar(uint8_t c) {
-  if (local()) return;
-  if (comSettings.useFossil) fossilCall(0x01, c);
-  else uartSendChar(c);
-}
-
 void comSendString(const char* text) {
   while (*text) comSendChar(uint8_t(*text++));
 }
@@ -108,12 +91,6 @@ int16_t comCharReady() {
   if (local()) return 0;
   if (!comSettings.useFossil) return uartCharReady();
   return (fossilCall(0x03) & 0x0100) ? 1 : 0;
-}
-
-int16_t comCarrier() {
-  if (local()) return 1;
-  if (!comSettings.useFossil) return uartCarrier();
-  return (fossilCall(0x03) & 0x0080) ? 1 : 0;
 }
 
 int16_t comWaitChar(int16_t seconds) {

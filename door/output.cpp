@@ -10,12 +10,19 @@
 namespace {
 
 // The local screen takes CR LF, the caller's terminal LF CR.
-void outLineFeed() {
+[[gnu::noinline]] void outLineFeed() {
   session.emulator->putChar('\r');
   session.emulator->putChar('\n');
   if (!remoteCaller() || !comCarrier()) return;
   comSendChar('\n');
   comSendChar('\r');
+}
+
+// Out of line, so that a local caller's byte passes outChar without the
+// frame the two port calls need.
+[[gnu::noinline]] void outRemote(uint8_t byte) {
+  session.emulator->putChar(byte);
+  if (comCarrier()) comSendChar(byte);
 }
 
 }  // namespace
@@ -25,8 +32,7 @@ void outChar(int16_t c) {
   if (byte == '\n') return outLineFeed();
   // A local caller's bytes end at the emulator.
   if (!remoteCaller()) return session.emulator->putChar(byte);
-  session.emulator->putChar(byte);
-  if (comCarrier()) comSendChar(byte);
+  outRemote(byte);
 }
 
 void outString(const char* text) {

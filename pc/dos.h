@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pc/port_device.h"
+
 struct WORDREGS {
   uint16_t ax, bx, cx, dx, si, di, cflag, flags;
 };
@@ -35,11 +37,15 @@ struct EntryGate {
   // handlers; a set that races with the main line's own update is seen at
   // the next clock check instead.
   std::atomic<bool> attention{false};
+  bool interruptsEnabled = true;
+  bool observingPorts = false;  // a test sees every port write
   // The one plain function serving a vector, where that is all it has.
   std::array<PlainService, 256> direct{};
 };
 extern constinit EntryGate gate;
 extern uint8_t memory[];
+extern constinit std::array<PortDevice*, 0x10000> ports;
+void outportbObserved(uint16_t port, uint8_t value);
 
 // Where the vector of interrupt n points while it is the machine's own.
 constexpr uint32_t kResidentServices = 0xF000;
@@ -93,16 +99,29 @@ void pokeb(uint16_t seg, uint16_t off, uint8_t value);
 uint16_t peek(uint16_t seg, uint16_t off);
 void poke(uint16_t seg, uint16_t off, uint16_t value);
 
-// I/O ports. Reads and writes reach the device models of the machine.
-uint8_t inportb(uint16_t port);
-void outportb(uint16_t port, uint8_t value);
+// I/O ports. Reads and writes reach the device models of the machine; like
+// int86 they cost the caller no call of their own.
+inline uint8_t inportb(uint16_t port) {
+  pc::detail::entry();
+  pc::PortDevice* device = pc::detail::ports[port];
+  return device ? device->in(port) : 0xFF;
+}
+inline void outportb(uint16_t port, uint8_t value) {
+  if (pc::detail::gate.observingPorts) [[unlikely]]
+    return pc::detail::outportbObserved(port, value);
+  if (pc::PortDevice* device = pc::detail::ports[port]) device->out(port, value);
+  pc::detail::entry();
+}
 uint16_t inport(uint16_t port);
 void outport(uint16_t port, uint16_t value);
 
 // Interrupt flag. While interrupts are disabled no hardware interrupt is
 // delivered; pending ones arrive at the next entry point after enable().
-void disable();
-void enable();
+inline void disable() { pc::detail::gate.interruptsEnabled = false; }
+inline void enable() {
+  pc::detail::gate.interruptsEnabled = true;
+  pc::detail::entry();
+}
 
 // Interrupt vectors. A vector is a real-mode address; a guest handler set
 // with setvect(n, handler) gets an address of its own that getvect returns.

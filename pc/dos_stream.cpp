@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "pc/dos_handles.h"
 #include "pc/dos_path.h"
@@ -40,20 +39,19 @@ bool parseMode(const char* mode, int& flags, bool& text) {
   return true;
 }
 
-}  // namespace
-
-struct DOSFILE {
+struct Stream : DOSFILE {
   int handle = -1;
   int fd = -1;
-  bool text = false, canRead = false, canWrite = false, append = false;
+  bool canRead = false, canWrite = false, append = false;
   // The descriptor's offset as far as the stream knows it (-1: ask the
   // host), so a record transfer at a known place costs no seek.
   off_t hostPos = 0;
   bool eof = false, error = false;
-  std::vector<uint8_t> in;  // read ahead; in[inPos..] not yet handed out
-  size_t inPos = 0;
-  std::string out;  // written, not yet on the host
+  uint8_t in[kBufferSize];  // read ahead, handed out from next to end
+  std::string out;          // written, not yet on the host
 
+  size_t buffered() const { return size_t(end - next); }
+  void clearIn() { next = end = in; }
   bool flushOut() {
     size_t done = 0;
     while (done < out.size()) {
@@ -72,40 +70,26 @@ struct DOSFILE {
   }
   // Gives back what was read ahead, so the host position is the stream's.
   void dropIn() {
-    if (inPos < in.size()) hostPos = ::lseek(fd, -off_t(in.size() - inPos), SEEK_CUR);
-    in.clear();
-    inPos = 0;
+    if (buffered() != 0) hostPos = ::lseek(fd, -off_t(buffered()), SEEK_CUR);
+    clearIn();
   }
   bool fill() {
     if (!flushOut()) return false;
-    in.resize(kBufferSize);
-    inPos = 0;
+    clearIn();
     ssize_t n;
-    do n = ::read(fd, in.data(), kBufferSize);
+    do n = ::read(fd, in, kBufferSize);
     while (n < 0 && errno == EINTR);
-    in.resize(n > 0 ? size_t(n) : 0);
+    if (n > 0) end = in + n;
     if (n > 0 && hostPos >= 0) hostPos += n;
     if (n < 0) error = true;
     return n > 0;
   }
   int peekRaw() {
-    if (inPos == in.size() && !fill()) return -1;
-    return in[inPos];
-  }
-  // A buffered byte that text mode leaves as it is goes out at once: a file
-  // shown a byte at a time costs a compare, not the whole text-mode check.
-  int getc() {
-    if (inPos < in.size()) [[likely]] {
-      uint8_t c = in[inPos];
-      if (!text || (c != '\r' && c != kCtrlZ)) [[likely]] {
-        ++inPos;
-        return c;
-      }
-    }
-    return getcSlow();
+    if (next == end && !fill()) return -1;
+    return *next;
   }
   // Only a stream that may read ever has bytes buffered.
-  [[gnu::noinline]] int getcSlow() {
+  int getcSlow() {
     if (!canRead) {
       error = true;
       return EOF;
@@ -115,9 +99,9 @@ struct DOSFILE {
       eof = true;
       return EOF;
     }
-    ++inPos;
+    ++next;
     if (text && c == '\r' && peekRaw() == '\n') {
-      ++inPos;
+      ++next;
       return '\n';
     }
     return c;
@@ -141,6 +125,11 @@ struct DOSFILE {
   }
 };
 
+// Every stream the run-time hands out is one.
+Stream* stream(DOSFILE* f) { return static_cast<Stream*>(f); }
+
+}  // namespace
+
 DOSFILE* dosFsopen(const char* path, const char* mode, int share) {
   int flags;
   bool text;
@@ -161,7 +150,8 @@ DOSFILE* dosFsopen(const char* path, const char* mode, int share) {
   }
   int access = flags & O_ACCMODE;
   lastError = DOS_OK;
-  auto* f = new DOSFILE;
+  auto* f = new Stream;
+  f->clearIn();
   f->handle = handle;
   f->fd = pc::doshandles::hostFd(handle);
   f->text = text;
@@ -175,7 +165,8 @@ DOSFILE* dosFopen(const char* path, const char* mode) { return dosFsopen(path, m
 
 int dosLastError() { return lastError; }
 
-int dosFclose(DOSFILE* f) {
+int dosFclose(DOSFILE* file) {
+  Stream* f = stream(file);
   if (!f) return EOF;
   bool ok = f->flushOut();
   ok = pc::doshandles::close(f->handle) == DOS_OK && ok;
@@ -183,22 +174,23 @@ int dosFclose(DOSFILE* f) {
   return ok ? 0 : EOF;
 }
 
-size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f) {
+size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* file) {
+  Stream* f = stream(file);
   size_t total = size * count;
   if (total == 0) return 0;
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t got = 0;
   if (f->text) {
-    for (int c; got < total && (c = f->getc()) != EOF;) bytes[got++] = uint8_t(c);
+    for (int c; got < total && (c = dosFgetc(f)) != EOF;) bytes[got++] = uint8_t(c);
     return got / size;
   }
   if (!f->canRead) {
     f->error = true;
     return 0;
   }
-  size_t buffered = std::min(total, f->in.size() - f->inPos);
-  if (buffered) std::memcpy(bytes, f->in.data() + f->inPos, buffered);
-  f->inPos += buffered;
+  size_t buffered = std::min(total, f->buffered());
+  if (buffered) std::memcpy(bytes, f->next, buffered);
+  f->next += buffered;
   got = buffered;
   if (got < total && !f->flushOut()) return got / size;
   while (got < total) {
@@ -217,21 +209,21 @@ size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f) {
 
 size_t dosFwrite(const void* buffer, size_t size, size_t count, DOSFILE* f) {
   if (size * count == 0) return 0;
-  return f->put(buffer, size * count) ? count : 0;
+  return stream(f)->put(buffer, size * count) ? count : 0;
 }
 
-int dosFgetc(DOSFILE* f) { return f->getc(); }
+int dosFgetcSlow(DOSFILE* f) { return stream(f)->getcSlow(); }
 
 int dosFputc(int c, DOSFILE* f) {
   char byte = char(c);
-  return f->put(&byte, 1) ? int(uint8_t(byte)) : EOF;
+  return stream(f)->put(&byte, 1) ? int(uint8_t(byte)) : EOF;
 }
 
 char* dosFgets(char* buffer, int size, DOSFILE* f) {
   if (size <= 0) return nullptr;
   int stored = 0;
   while (stored < size - 1) {
-    int c = f->getc();
+    int c = dosFgetc(f);
     if (c == EOF) break;
     buffer[stored++] = char(c);
     if (c == '\n') break;
@@ -241,7 +233,7 @@ char* dosFgets(char* buffer, int size, DOSFILE* f) {
   return buffer;
 }
 
-int dosFputs(const char* text, DOSFILE* f) { return f->put(text, std::strlen(text)) ? 0 : EOF; }
+int dosFputs(const char* text, DOSFILE* f) { return stream(f)->put(text, std::strlen(text)) ? 0 : EOF; }
 
 int dosVfprintf(DOSFILE* f, const char* format, va_list args) {
   va_list copy;
@@ -251,7 +243,7 @@ int dosVfprintf(DOSFILE* f, const char* format, va_list args) {
   if (length < 0) return -1;
   std::string text(size_t(length) + 1, '\0');
   std::vsnprintf(text.data(), text.size(), format, args);
-  return f->put(text.data(), size_t(length)) ? length : -1;
+  return stream(f)->put(text.data(), size_t(length)) ? length : -1;
 }
 
 int dosFprintf(DOSFILE* f, const char* format, ...) {
@@ -262,21 +254,22 @@ int dosFprintf(DOSFILE* f, const char* format, ...) {
   return n;
 }
 
-long dosFtell(DOSFILE* f) {
+long dosFtell(DOSFILE* file) {
+  Stream* f = stream(file);
   if (f->hostPos < 0) f->hostPos = ::lseek(f->fd, 0, SEEK_CUR);
   off_t host = f->hostPos;
   if (host < 0) return -1;
-  return long(host) - long(f->in.size() - f->inPos) + long(f->out.size());
+  return long(host) - long(f->buffered()) + long(f->out.size());
 }
 
-int dosFseek(DOSFILE* f, long offset, int whence) {
+int dosFseek(DOSFILE* file, long offset, int whence) {
+  Stream* f = stream(file);
   if (whence == SEEK_CUR) {
     offset += dosFtell(f);
     whence = SEEK_SET;
   }
   if (!f->flushOut()) return -1;
-  f->in.clear();
-  f->inPos = 0;
+  f->clearIn();
   if (whence != SEEK_SET || f->hostPos != off_t(offset)) {
     f->hostPos = ::lseek(f->fd, off_t(offset), whence);
     if (f->hostPos < 0) return -1;
@@ -285,12 +278,13 @@ int dosFseek(DOSFILE* f, long offset, int whence) {
   return 0;
 }
 
-int dosFflush(DOSFILE* f) {
+int dosFflush(DOSFILE* file) {
+  Stream* f = stream(file);
   if (!f->flushOut()) return EOF;
   f->dropIn();
   return 0;
 }
 
-int dosFeof(DOSFILE* f) { return f->eof ? 1 : 0; }
-int dosFerror(DOSFILE* f) { return f->error ? 1 : 0; }
-int dosFileno(DOSFILE* f) { return f->handle; }
+int dosFeof(DOSFILE* f) { return stream(f)->eof ? 1 : 0; }
+int dosFerror(DOSFILE* f) { return stream(f)->error ? 1 : 0; }
+int dosFileno(DOSFILE* f) { return stream(f)->handle; }

@@ -32,7 +32,14 @@ enum : int {
 };
 
 // ---- Buffered streams (the run-time's FILE) ----
-struct DOSFILE;
+// What dosFgetc reads without a call, as the run-time's getc macro does: the
+// bytes read ahead, [next, end) not yet handed out, and the mode. The rest
+// of a stream is the run-time's own.
+struct DOSFILE {
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+  bool text = false;
+};
 
 // mode as for fopen: "r", "w", "a", "r+", with "b" for binary; text mode folds
 // CR LF to LF on input, writes LF as CR LF and stops at Ctrl-Z.
@@ -46,7 +53,19 @@ int dosLastError();
 
 size_t dosFread(void* buffer, size_t size, size_t count, DOSFILE* f);
 size_t dosFwrite(const void* buffer, size_t size, size_t count, DOSFILE* f);
-int dosFgetc(DOSFILE* f);
+// The rest of dosFgetc: text mode's CR LF and Ctrl-Z, refills, errors.
+int dosFgetcSlow(DOSFILE* f);
+// A read-ahead byte that text mode leaves as it is costs a compare.
+inline int dosFgetc(DOSFILE* f) {
+  if (f->next < f->end) [[likely]] {
+    uint8_t c = *f->next;
+    if (!f->text || (c != '\r' && c != 26)) [[likely]] {
+      ++f->next;
+      return c;
+    }
+  }
+  return dosFgetcSlow(f);
+}
 int dosFputc(int c, DOSFILE* f);
 char* dosFgets(char* buffer, int size, DOSFILE* f);
 int dosFputs(const char* text, DOSFILE* f);

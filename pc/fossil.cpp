@@ -78,6 +78,17 @@ class FossilPort : public Pollable {
       look();
     return true;
   }
+  // Function 01h. A byte with room for it, no look due and the line's state
+  // known needs no call either.
+  [[gnu::noinline]] bool transmitCall(REGS& regs) {
+    busy();
+    if (txCount_ == kTransmitSize || sinceLook_ + 1 == kLookEveryBytes || !carrierKnown()) [[unlikely]]
+      return transmitCallLong(regs);
+    tx_[txCount_++] = regs.h.al;
+    ++sinceLook_;
+    regs.x.ax = status(lineStatus_.knownCarrier());
+    return true;
+  }
   void transmitWait(uint8_t c) {
     if (!transmitNoWait(c)) [[unlikely]]
       waitForRoom(c);
@@ -105,28 +116,24 @@ class FossilPort : public Pollable {
     lineStatus_.stale();
   }
 
-  uint16_t status() {
+  uint16_t status(bool carrier) const {
     uint8_t ah = 0;
     if (rxCount_ != 0) ah |= 0x01;
     if (txCount_ < kTransmitSize) ah |= 0x20;
     if (txCount_ == 0) ah |= 0x40;
     uint8_t al = 0x08;  // always set in revision 5
-    if (carrier()) al |= 0x80;
+    if (carrier) al |= 0x80;
     return uint16_t(ah << 8 | al);
   }
+  uint16_t status() { return status(carrier()); }
 
-  // A program asking for the status over and over with nothing new is
-  // waiting for the caller: let the machine wait with it.
-  uint16_t polledStatus() {
-    uint16_t s = status();
-    if (rxCount_ == 0 && s == lastStatus_) {
-      if (++spins_ >= kSpinLimit) [[unlikely]]
-        wait();
-    } else {
-      spins_ = 0;
-    }
-    lastStatus_ = s;
-    return s;
+  // Function 03h. A program asking for the status over and over with
+  // nothing new is waiting for the caller: let the machine wait with it.
+  // With the line's state known it needs no call, and so no frame.
+  [[gnu::noinline]] bool statusCall(REGS& regs) {
+    if (!carrierKnown()) [[unlikely]]
+      return statusCallLong(regs);
+    return answerStatus(regs, status(lineStatus_.knownCarrier()));
   }
 
   // Any other call is the program doing something: not a wait.
@@ -134,6 +141,8 @@ class FossilPort : public Pollable {
 
   // An ending program waits for nobody: its caller counts as gone.
   bool carrier() { return !exitOverdue() && lineStatus_.carrier(line_); }
+  // Known without asking anyone: no ending program and no line news.
+  bool carrierKnown() const { return !detail::exiting && lineStatus_.current(); }
 
   // Pollable
   void poll() override {}
@@ -210,6 +219,26 @@ class FossilPort : public Pollable {
       if (!carrier()) return;
       wait();
     }
+  }
+
+  bool answerStatus(REGS& regs, uint16_t s) {
+    regs.x.ax = s;
+    bool same = rxCount_ == 0 && s == lastStatus_;
+    lastStatus_ = s;
+    spins_ = same ? spins_ + 1 : 0;
+    if (spins_ >= kSpinLimit) [[unlikely]]
+      return waitForCaller();
+    return true;
+  }
+  [[gnu::noinline]] bool statusCallLong(REGS& regs) { return answerStatus(regs, status()); }
+  [[gnu::noinline]] bool waitForCaller() {
+    wait();
+    return true;
+  }
+  [[gnu::noinline]] bool transmitCallLong(REGS& regs) {
+    transmitWait(regs.h.al);
+    regs.x.ax = status();
+    return true;
   }
 
   // Blocks on the host even inside another wait (an exit routine that runs
@@ -319,16 +348,8 @@ void keyboard(REGS& regs, bool wait) {
 // the short way; everything else is otherCall.
 bool fossilService(REGS& regs, SREGS&) {
   if (FossilPort* p = regs.x.dx <= 3 ? activePorts[regs.x.dx] : nullptr) [[likely]] {
-    if (regs.h.ah == 0x03) {
-      regs.x.ax = p->polledStatus();
-      return true;
-    }
-    if (regs.h.ah == 0x01) {
-      p->busy();
-      p->transmitWait(regs.h.al);
-      regs.x.ax = p->status();
-      return true;
-    }
+    if (regs.h.ah == 0x03) return p->statusCall(regs);
+    if (regs.h.ah == 0x01) return p->transmitCall(regs);
   }
   return otherCall(regs);
 }

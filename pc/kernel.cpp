@@ -23,11 +23,13 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 constinit bool exiting = false;
 constinit EntryGate gate;
 constinit uint8_t memory[0x110000] = {};
+constinit std::array<PortDevice*, 0x10000> ports{};
 }  // namespace detail
 
 using detail::entry;
 using detail::gate;
 using detail::memory;
+using detail::ports;
 
 namespace {
 
@@ -49,11 +51,9 @@ struct Pic {
 // reaching it costs neither a guard nor an indirection.
 struct Hot {
   bool booted = false;
-  bool interruptsEnabled = true;
   bool inInterrupt = false;
   // An unmasked interrupt request waits for delivery.
   bool irqPending = false;
-  bool observingPorts = false;
   int polledAtEntries = 0;  // devices that asked to be polled at every entry point
   bool wakeNow = false;     // the next wait returns at once
   std::array<Pic, 2> pic{};
@@ -61,7 +61,6 @@ struct Hot {
   int thunkCount = 0;
 };
 constinit Hot hot;
-constinit std::array<PortDevice*, 0x10000> ports{};
 
 struct Machine {
   Options options;
@@ -141,7 +140,7 @@ void noteRequests() {
 }
 
 void deliverInterrupts() {
-  while (hot.interruptsEnabled && !hot.inInterrupt && hot.irqPending) {
+  while (gate.interruptsEnabled && !hot.inInterrupt && hot.irqPending) {
     // Slave requests appear on master line 2.
     Pic& master = hot.pic[0];
     Pic& slave = hot.pic[1];
@@ -176,10 +175,10 @@ void deliverInterrupts() {
     REGS regs{};
     SREGS sregs{};
     hot.inInterrupt = true;
-    bool saved = hot.interruptsEnabled;
-    hot.interruptsEnabled = false;
+    bool saved = gate.interruptsEnabled;
+    gate.interruptsEnabled = false;
     dispatch(vector, regs, sregs);
-    hot.interruptsEnabled = saved;
+    gate.interruptsEnabled = saved;
     hot.inInterrupt = false;
   }
 }
@@ -235,7 +234,7 @@ void detail::entrySlow() {
   // The exit runs on the main line with interrupts on, as a DOS program's
   // break handling does: not inside a handler, where no further interrupt
   // (the XON that would release held output) could be delivered.
-  if (exitRequest.load(std::memory_order_relaxed) >= 0 && !hot.inInterrupt && hot.interruptsEnabled) {
+  if (exitRequest.load(std::memory_order_relaxed) >= 0 && !hot.inInterrupt && gate.interruptsEnabled) {
     int code = exitRequest.exchange(-1, std::memory_order_relaxed);
     noteAttention();
     if (code >= 0 && !detail::exiting) rtExit(code);
@@ -336,7 +335,7 @@ void setIrq(int line, bool level) {
 uint8_t picMask(int controller) { return hot.pic[controller & 1].imr; }
 
 void observePortWrites(std::function<void(uint16_t, uint8_t)> observer) {
-  hot.observingPorts = bool(observer);
+  gate.observingPorts = bool(observer);
   m().portWriteObserver = std::move(observer);
 }
 
@@ -351,10 +350,10 @@ void powerOff() {
     machine = nullptr;
   }
   hot.booted = false;
-  hot.interruptsEnabled = true;
+  gate.interruptsEnabled = true;
   hot.inInterrupt = false;
   hot.irqPending = false;
-  hot.observingPorts = false;
+  gate.observingPorts = false;
   hot.polledAtEntries = 0;
   gate.entriesToTicks = 0;
   gate.entries = 0;
@@ -451,38 +450,16 @@ void poke(uint16_t seg, uint16_t off, uint16_t value) {
   pokeb(seg, uint16_t(off + 1), uint8_t(value >> 8));
 }
 
-uint8_t inportb(uint16_t port) {
-  pc::entry();
-  pc::PortDevice* device = pc::ports[port];
-  return device ? device->in(port) : 0xFF;
-}
-
-namespace {
-[[gnu::noinline]] void outportbObserved(uint16_t port, uint8_t value) {
+void pc::detail::outportbObserved(uint16_t port, uint8_t value) {
   m().portWriteObserver(port, value);
-  if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
-  pc::entry();
-}
-}  // namespace
-
-// The observer's way apart, so the usual one keeps nothing across calls.
-void outportb(uint16_t port, uint8_t value) {
-  if (hot.observingPorts) [[unlikely]]
-    return outportbObserved(port, value);
-  if (pc::PortDevice* device = pc::ports[port]) device->out(port, value);
-  pc::entry();
+  if (PortDevice* device = ports[port]) device->out(port, value);
+  entry();
 }
 
 uint16_t inport(uint16_t port) { return uint16_t(inportb(port) | (inportb(uint16_t(port + 1)) << 8)); }
 void outport(uint16_t port, uint16_t value) {
   outportb(port, uint8_t(value));
   outportb(uint16_t(port + 1), uint8_t(value >> 8));
-}
-
-void disable() { hot.interruptsEnabled = false; }
-void enable() {
-  hot.interruptsEnabled = true;
-  pc::entry();
 }
 
 INTVECT getvect(int intno) {
@@ -509,7 +486,7 @@ void setvect(int intno, ISR handler) {
 }
 
 void cpuHalt(uint8_t, uint8_t) {
-  if (hot.interruptsEnabled) pc::idle();
+  if (pc::gate.interruptsEnabled) pc::idle();
 }
 
 // ---- run-time: exit list, clock, delay ----

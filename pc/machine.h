@@ -164,13 +164,7 @@ void installService(int vector, Service service);
 // them: the FOSSIL signature sits at offset 6).
 void setServiceCode(int vector, const std::vector<uint8_t>& code);
 
-// I/O port devices.
-class PortDevice {
- public:
-  virtual ~PortDevice() = default;
-  virtual uint8_t in(uint16_t port) = 0;
-  virtual void out(uint16_t port, uint8_t value) = 0;
-};
+// I/O port devices (pc/port_device.h).
 void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
 // Sees every port write, before the device does (tests record them).
 void observePortWrites(std::function<void(uint16_t port, uint8_t value)> observer);
@@ -223,6 +217,8 @@ class LineStatus {
   void stale() { seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed) - 1; }
   // No news since the last look: what the model made of it still holds.
   bool current() const { return detail::lineNewsSerial.load(std::memory_order_relaxed) == seen_; }
+  // The carrier as last seen, for a model that has checked current().
+  bool knownCarrier() const { return carrier_; }
 
  private:
   void refresh(LineEndpoint& line) {

@@ -43,6 +43,29 @@ TEST_F(DosStreamTest, TextModeFoldsLineEndsAndStopsAtCtrlZ) {
   dosFclose(f);
 }
 
+// The read-ahead holds 4 KB: a CR LF pair split by its end still folds, and
+// reads, tells and seeks mixed with single bytes see the same file.
+TEST_F(DosStreamTest, BytesAcrossTheReadAheadBlocks) {
+  std::string x(4095, 'x'), y(5000, 'y');
+  put("LONG.TXT", x + "\r\n" + y + "\r\n");
+  DOSFILE* f = dosFopen("C:\\LONG.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(readAll(f), x + "\n" + y + "\n");
+  dosFclose(f);
+
+  f = dosFopen("C:\\LONG.TXT", "rb");
+  for (int i = 0; i < 4000; ++i) dosFgetc(f);
+  EXPECT_EQ(dosFtell(f), 4000);
+  char block[200];
+  ASSERT_EQ(dosFread(block, sizeof block, 1, f), 1u);
+  EXPECT_EQ(std::string(block, 97), std::string(95, 'x') + "\r\n");
+  EXPECT_EQ(dosFtell(f), 4200);
+  EXPECT_EQ(dosFgetc(f), 'y');
+  ASSERT_EQ(dosFseek(f, 4095, SEEK_SET), 0);
+  EXPECT_EQ(dosFgetc(f), '\r');
+  dosFclose(f);
+}
+
 TEST_F(DosStreamTest, TextModeWritesCrLf) {
   DOSFILE* f = dosFopen("C:\\OUT.TXT", "w");
   ASSERT_NE(f, nullptr);
