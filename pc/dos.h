@@ -27,8 +27,9 @@ namespace pc::detail {
 
 using PlainService = bool (*)(REGS&, SREGS&);
 
-// What every entry point looks at first, kept where int86 can reach it in
-// its caller: a software interrupt costs no more than the service it calls.
+// What int86, port access and the interrupt flag look at first, kept where
+// they reach it in their caller: a software interrupt or a port access costs
+// no more than the service or device it reaches.
 struct EntryGate {
   int entriesToTicks = 0;  // entry points left before the clock is read again
   uint32_t entries = 0;    // every entry point so far (wraps)
