@@ -75,8 +75,8 @@ struct FossilHead {
   }
 };
 
-// The initialised ports.
-extern constinit std::array<FossilHead*, 4> activeFossils;
+// The driver's service on int 14h, and its initialised ports.
 bool fossilService(REGS& regs, SREGS& sregs);
+extern constinit std::array<FossilHead*, 4> activeFossils;
 
 }  // namespace pc::detail
