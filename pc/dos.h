@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pc/fossil_calls.h"
 #include "pc/port_device.h"
 
 struct WORDREGS {
@@ -64,16 +65,31 @@ inline void entry() {
 // another one's service or at a guest handler.
 void dispatchThroughTable(uint32_t vector, REGS& regs, SREGS& sregs);
 
+inline uint32_t vectorOf(uint32_t n) {
+  const uint8_t* v = memory + n * 4;
+  return uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+}
+// Still pointing at its own resident service, as it almost always is.
+inline bool atOwnService(uint32_t n) { return vectorOf(n) == (kResidentServices << 16 | n * kResidentStride); }
+
 inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
   uint32_t n = uint8_t(intno);
-  const uint8_t* v = memory + n * 4;
-  uint32_t vector = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
-  // Still pointing at its own resident service, as it almost always is.
-  if (vector == (kResidentServices << 16 | n * kResidentStride) && gate.direct[n]) [[likely]] {
+  if (atOwnService(n) && gate.direct[n]) [[likely]] {
     gate.direct[n](regs, sregs);
     return;
   }
-  dispatchThroughTable(vector, regs, sregs);
+  dispatchThroughTable(vectorOf(n), regs, sregs);
+}
+
+// The FOSSIL's answer to a status or transmit call it can give at once,
+// while int 14h leads to it; false sends the call through the vector.
+inline bool fossilShortCall(const REGS& call, uint16_t& ax) {
+  if (!atOwnService(0x14) || gate.direct[0x14] != fossilService) return false;
+  FossilHead* port = call.x.dx <= 3 ? activeFossils[call.x.dx] : nullptr;
+  if (!port) return false;
+  if (call.h.ah == 0x03) return port->shortStatus(ax);
+  if (call.h.ah == 0x01) return port->shortTransmit(call.h.al, ax);
+  return false;
 }
 
 }  // namespace pc::detail
@@ -85,7 +101,15 @@ inline int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
   if (out != in) *out = *in;
   // Without SREGS the segment registers a service sets go nowhere.
   static SREGS unused;
+  // The caller's registers as given: the entry point's interrupts cannot
+  // change them, and the compiler then sees what the caller wrote.
+  const REGS call = *out;
   pc::detail::entry();
+  if (intno == 0x14) {
+    uint16_t ax;
+    if (pc::detail::fossilShortCall(call, ax)) [[likely]]
+      return out->x.ax = ax;
+  }
   pc::detail::dispatch(intno, *out, seg ? *seg : unused);
   return out->x.ax;
 }

@@ -8,28 +8,22 @@
 
 #include "pc/devices.h"
 #include "pc/dos.h"
+#include "pc/fossil_calls.h"
 #include "pc/machine.h"
 
 namespace pc {
 namespace {
 
 constexpr size_t kReceiveSize = 4096;
-constexpr size_t kTransmitSize = 4096;
 constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x0F;
-constexpr int kSpinLimit = 16;  // status calls without news before the machine waits
 constexpr int kWaitMs = 55;
-constexpr size_t kLookEveryBytes = 1024;  // output between two looks at the line's input
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 // Speed bits 7-5 of function 00h.
 constexpr long kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
 
-class FossilPort;
-// The initialised ones, where the calls of every byte look first.
-constinit std::array<FossilPort*, 4> activePorts{};
-
-class FossilPort : public Pollable {
+class FossilPort : public Pollable, public detail::FossilHead {
  public:
   FossilPort(int com, LineEndpoint& line) : line_(line), com_(com) {}
 
@@ -40,15 +34,15 @@ class FossilPort : public Pollable {
   void initialise() {
     if (!active_) addPollable(this, false);
     active_ = true;
-    activePorts[com_ - 1] = this;
-    spins_ = 0;
+    detail::activeFossils[com_ - 1] = this;
+    spins = 0;
     setDtr(true);
   }
   void deinitialise() {
     drain();
     if (active_) removePollable(this);
     active_ = false;
-    activePorts[com_ - 1] = nullptr;
+    detail::activeFossils[com_ - 1] = nullptr;
   }
 
   void setLine(uint8_t code) {
@@ -60,7 +54,7 @@ class FossilPort : public Pollable {
   void setDtr(bool on) {
     dtr_ = on;
     line_.setModemControl(dtr_, true);
-    lineStatus_.stale();
+    lineStatus.stale();
   }
   void setFlowControl(uint8_t flags) {
     xonXoff_ = flags & 0x01;
@@ -69,80 +63,56 @@ class FossilPort : public Pollable {
   }
 
   bool transmitNoWait(uint8_t c) {
-    if (txCount_ == kTransmitSize) [[unlikely]] {
+    if (txCount == detail::kFossilTransmitSize) [[unlikely]] {
       push();
-      if (txCount_ == kTransmitSize) return false;
+      if (txCount == detail::kFossilTransmitSize) return false;
     }
-    tx_[txCount_++] = c;
-    if (++sinceLook_ == kLookEveryBytes) [[unlikely]]
+    tx[txCount++] = c;
+    if (++sinceLook == detail::kFossilLookEveryBytes) [[unlikely]]
       look();
     return true;
   }
-  // Function 01h. A byte with room for it, no look due and the line's state
-  // known needs no call either.
-  [[gnu::noinline]] bool transmitCall(REGS& regs) {
-    busy();
-    if (txCount_ == kTransmitSize || sinceLook_ + 1 == kLookEveryBytes || !carrierKnown()) [[unlikely]]
-      return transmitCallLong(regs);
-    tx_[txCount_++] = regs.h.al;
-    ++sinceLook_;
-    regs.x.ax = status(lineStatus_.knownCarrier());
-    return true;
-  }
+  // Function 01h.
+  bool transmitCall(REGS& regs) { return shortTransmit(regs.h.al, regs.x.ax) || transmitCallLong(regs); }
   void transmitWait(uint8_t c) {
     if (!transmitNoWait(c)) [[unlikely]]
       waitForRoom(c);
   }
   // -1: carrier gone and nothing buffered (the time-out of the BIOS form).
   int receiveWait() {
-    while (rxCount_ == 0) {
+    while (rxCount == 0) {
       if (!carrier()) return -1;
       wait();
     }
     uint8_t c = rx_[rxHead_];
     rxHead_ = (rxHead_ + 1) % kReceiveSize;
-    --rxCount_;
+    --rxCount;
     return c;
   }
-  int peek() const { return rxCount_ == 0 ? -1 : rx_[rxHead_]; }
-  void purgeInput() { rxCount_ = 0; }
-  void purgeOutput() { txCount_ = 0; }
+  int peek() const { return rxCount == 0 ? -1 : rx_[rxHead_]; }
+  void purgeInput() { rxCount = 0; }
+  void purgeOutput() { txCount = 0; }
   void flushOutput() {
-    while (txCount_ != 0 && carrier()) {
+    while (txCount != 0 && carrier()) {
       push();
-      if (txCount_ != 0) wait();
+      if (txCount != 0) wait();
     }
     line_.flush();
-    lineStatus_.stale();
+    lineStatus.stale();
   }
 
-  uint16_t status(bool carrier) const {
-    uint8_t ah = 0;
-    if (rxCount_ != 0) ah |= 0x01;
-    if (txCount_ < kTransmitSize) ah |= 0x20;
-    if (txCount_ == 0) ah |= 0x40;
-    uint8_t al = 0x08;  // always set in revision 5
-    if (carrier) al |= 0x80;
-    return uint16_t(ah << 8 | al);
-  }
+  using FossilHead::status;
   uint16_t status() { return status(carrier()); }
 
   // Function 03h. A program asking for the status over and over with
   // nothing new is waiting for the caller: let the machine wait with it.
-  // With the line's state known it needs no call, and so no frame.
-  [[gnu::noinline]] bool statusCall(REGS& regs) {
-    if (!carrierKnown()) [[unlikely]]
-      return statusCallLong(regs);
-    return answerStatus(regs, status(lineStatus_.knownCarrier()));
-  }
+  bool statusCall(REGS& regs) { return shortStatus(regs.x.ax) || statusCallLong(regs); }
 
   // Any other call is the program doing something: not a wait.
-  void busy() { spins_ = 0; }
+  void busy() { spins = 0; }
 
   // An ending program waits for nobody: its caller counts as gone.
-  bool carrier() { return !exitOverdue() && lineStatus_.carrier(line_); }
-  // Known without asking anyone: no ending program and no line news.
-  bool carrierKnown() const { return !detail::exiting && lineStatus_.current(); }
+  bool carrier() { return !exitOverdue() && lineStatus.carrier(line_); }
 
   // Pollable
   void poll() override {}
@@ -150,18 +120,18 @@ class FossilPort : public Pollable {
     if (!active_) return;
     push();
     line_.flush();
-    lineStatus_.stale();
+    lineStatus.stale();
   }
   void afterWait() override {
-    spins_ = 0;
+    spins = 0;
     if (!active_) return;
-    if (rxCount_ == kReceiveSize) {
+    if (rxCount == kReceiveSize) {
       line_.noticeHangUp();
       return;
     }
     uint8_t buffer[512];
-    while (rxCount_ < kReceiveSize) {
-      size_t n = line_.read(buffer, std::min(sizeof buffer, kReceiveSize - rxCount_));
+    while (rxCount < kReceiveSize) {
+      size_t n = line_.read(buffer, std::min(sizeof buffer, kReceiveSize - rxCount));
       if (n == 0) break;
       for (size_t i = 0; i < n; ++i) take(buffer[i]);
     }
@@ -170,7 +140,7 @@ class FossilPort : public Pollable {
     if (!active_) return nullptr;
     // A full buffer would make a readable descriptor wake every wait at
     // once; a hang-up still does.
-    if (rxCount_ == kReceiveSize) return &hangUpOnly_;
+    if (rxCount == kReceiveSize) return &hangUpOnly_;
     return &line_;
   }
 
@@ -181,28 +151,28 @@ class FossilPort : public Pollable {
     } else if (xonXoff_ && c == kXon) {
       held_ = false;
     } else {
-      rx_[(rxHead_ + rxCount_++) % kReceiveSize] = c;
+      rx_[(rxHead_ + rxCount++) % kReceiveSize] = c;
     }
   }
 
   // Hands buffered output to the endpoint while flow control allows; an
   // ending program's output that is still held is dropped.
   void push() {
-    if (txCount_ == 0) return;
+    if (txCount == 0) return;
     if (exitOverdue()) {
-      txCount_ = 0;
+      txCount = 0;
       return;
     }
-    if (held_ || (cts_ && !lineStatus_.clearToSend(line_))) return;
-    line_.write(tx_.data(), txCount_);
-    txCount_ = 0;
-    lineStatus_.stale();
+    if (held_ || (cts_ && !lineStatus.clearToSend(line_))) return;
+    line_.write(tx.data(), txCount);
+    txCount = 0;
+    lineStatus.stale();
   }
 
   // Between two waits as well, so that an XOFF holds a long screen within a
   // kilobyte and not only from the next wait on.
   [[gnu::noinline]] void look() {
-    sinceLook_ = 0;
+    sinceLook = 0;
     afterWait();
     beforeWait();
   }
@@ -210,7 +180,7 @@ class FossilPort : public Pollable {
   void drain() {
     push();
     line_.flush();
-    lineStatus_.stale();
+    lineStatus.stale();
   }
 
   // Waits for room like the real driver, but not for a caller who is gone.
@@ -221,21 +191,18 @@ class FossilPort : public Pollable {
     }
   }
 
-  bool answerStatus(REGS& regs, uint16_t s) {
-    regs.x.ax = s;
-    bool same = rxCount_ == 0 && s == lastStatus_;
-    lastStatus_ = s;
-    spins_ = same ? spins_ + 1 : 0;
-    if (spins_ >= kSpinLimit) [[unlikely]]
+  [[gnu::noinline]] bool statusCallLong(REGS& regs) {
+    regs.x.ax = status();
+    if (countStatus(regs.x.ax)) [[unlikely]]
       return waitForCaller();
     return true;
   }
-  [[gnu::noinline]] bool statusCallLong(REGS& regs) { return answerStatus(regs, status()); }
   [[gnu::noinline]] bool waitForCaller() {
     wait();
     return true;
   }
   [[gnu::noinline]] bool transmitCallLong(REGS& regs) {
+    busy();
     transmitWait(regs.h.al);
     regs.x.ax = status();
     return true;
@@ -244,17 +211,10 @@ class FossilPort : public Pollable {
   // Blocks on the host even inside another wait (an exit routine that runs
   // from one): returning at once would spin with nothing read any more.
   [[gnu::noinline]] void wait() {
-    spins_ = 0;
+    spins = 0;
     idle(kWaitMs);
   }
 
-  // What the calls of every byte touch first, together.
-  size_t txCount_ = 0;
-  size_t rxCount_ = 0;
-  size_t sinceLook_ = 0;
-  LineStatus lineStatus_;
-  uint16_t lastStatus_ = 0;
-  int spins_ = 0;
   LineEndpoint& line_;
 
   int com_;
@@ -264,7 +224,6 @@ class FossilPort : public Pollable {
   bool xonXoff_ = false, cts_ = false, held_ = false;
   size_t rxHead_ = 0;
   std::array<uint8_t, kReceiveSize> rx_;
-  std::array<uint8_t, kTransmitSize> tx_;
 };
 
 // One for each COM port with a line; they live with the machine.
@@ -344,17 +303,22 @@ void keyboard(REGS& regs, bool wait) {
   return true;
 }
 
-// The two calls of every byte the door sends (status, then transmit) take
-// the short way; everything else is otherCall.
+}  // namespace
+
+namespace detail {
+
+constinit std::array<FossilHead*, 4> activeFossils{};
+
 bool fossilService(REGS& regs, SREGS&) {
-  if (FossilPort* p = regs.x.dx <= 3 ? activePorts[regs.x.dx] : nullptr) [[likely]] {
+  if (FossilHead* head = regs.x.dx <= 3 ? activeFossils[regs.x.dx] : nullptr) {
+    auto* p = static_cast<FossilPort*>(head);
     if (regs.h.ah == 0x03) return p->statusCall(regs);
     if (regs.h.ah == 0x01) return p->transmitCall(regs);
   }
   return otherCall(regs);
 }
 
-}  // namespace
+}  // namespace detail
 
 void bootFossil() {
   static bool booted = false;
@@ -362,14 +326,14 @@ void bootFossil() {
   booted = true;
   for (int com = 1; com <= 4; ++com)
     if (LineEndpoint* l = line(com)) ports[com - 1] = new FossilPort(com, *l);
-  installService(0x14, fossilService);
+  installService(0x14, detail::fossilService);
   atPowerOff([] {
     booted = false;
     for (FossilPort*& p : ports) {
       delete p;
       p = nullptr;
     }
-    activePorts = {};
+    detail::activeFossils = {};
   });
   // A short jump over the signature word (offset 6) and the highest function
   // number (offset 8), as the drivers lay out their entry.

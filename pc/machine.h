@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/line_status.h"
 
 namespace pc {
 
@@ -192,44 +193,6 @@ void addPollable(Pollable* device, bool atEveryEntry = true);
 void removePollable(Pollable* device);
 void pollAtEntries(Pollable* device, bool on);
 
-// Line news: something that may change a line's carrier or clear-to-send
-// (a hang-up, a host wait, a BIOS tick, a signal). Device models keep both as
-// state and ask the endpoint again only after news, not at every port access;
-// an endpoint whose state changes on its own tells with lineNews(). Safe to
-// call from a signal handler.
-namespace detail {
-extern std::atomic<uint32_t> lineNewsSerial;
-}
-inline void lineNews() { detail::lineNewsSerial.fetch_add(1, std::memory_order_relaxed); }
-
-class LineStatus {
- public:
-  LineStatus() { stale(); }
-  bool carrier(LineEndpoint& line) {
-    refresh(line);
-    return carrier_;
-  }
-  bool clearToSend(LineEndpoint& line) {
-    refresh(line);
-    return clearToSend_;
-  }
-  // The model wrote to the endpoint: its clear-to-send may have changed.
-  void stale() { seen_ = detail::lineNewsSerial.load(std::memory_order_relaxed) - 1; }
-  // No news since the last look: what the model made of it still holds.
-  bool current() const { return detail::lineNewsSerial.load(std::memory_order_relaxed) == seen_; }
-  // The carrier as last seen, for a model that has checked current().
-  bool knownCarrier() const { return carrier_; }
-
- private:
-  void refresh(LineEndpoint& line) {
-    if (!current()) [[unlikely]]
-      reload(line);
-  }
-  void reload(LineEndpoint& line);
-  uint32_t seen_ = 0;
-  bool carrier_ = false, clearToSend_ = false;
-};
-
 // The machine's entry point: delivers pending hardware interrupts and keeps
 // the tick counter. Port access, delay, idle, keyboard and clock reads call it.
 void entryPoint();
@@ -251,17 +214,6 @@ constexpr int kMachineFaultExit = 3;
 // Asks the machine to end the program with rtExit(code) at its next entry
 // point on the main line. Safe to call from a signal handler.
 void requestExit(int code);
-// True once the program has been ending for a short while (a quarter of a
-// second): the line's devices then treat the caller as gone (no carrier, and
-// output that cannot go is dropped), so an ending program reaches its exit
-// whatever the caller does, even holding its output with XOFF for ever.
-// Inline, as device models ask at every call: only an ending program pays
-// for the clock read.
-namespace detail {
-extern bool exiting;
-bool exitGraceOver();
-}  // namespace detail
-inline bool exitOverdue() { return detail::exiting && detail::exitGraceOver(); }
 // Around a time the machine stands still while the host waits (the idle
 // wait, the sysop's shell): output goes out and the screen is shown before,
 // the devices take what the host received after.

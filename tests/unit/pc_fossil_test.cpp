@@ -79,6 +79,41 @@ TEST_F(FossilServiceTest, StatusReportsDataRoomAndCarrier) {
   EXPECT_EQ(call(0x0C).x.ax, 0xFFFF);
 }
 
+// A program asking for the status over and over with nothing new is
+// waiting for its caller: at the sixteenth repeat of the same answer the
+// machine waits with it. Any other call, or news, starts the count again.
+TEST_F(FossilServiceTest, StatusCallsWithNothingNewLetTheMachineWait) {
+  call(0x03);
+  uint64_t start = machine.clock->now();
+  for (int i = 0; i < 15; ++i) call(0x03);
+  EXPECT_EQ(machine.clock->now(), start);
+  call(0x0B, 'x');
+  call(0x03);
+  for (int i = 0; i < 15; ++i) call(0x03);
+  EXPECT_EQ(machine.clock->now(), start) << "a transmit in between is not waiting";
+  call(0x03);
+  EXPECT_GT(machine.clock->now(), start);
+}
+
+int hookedCalls = 0;
+void countingHook() { ++hookedCalls; }
+
+// A program that points int 14h elsewhere gets the calls of every byte
+// there, not from the driver behind its back.
+TEST_F(FossilServiceTest, AHookedVectorGetsEveryCall) {
+  call(0x03);  // the driver knows the line's state: it could answer at once
+  INTVECT driver = getvect(0x14);
+  setvect(0x14, countingHook);
+  hookedCalls = 0;
+  call(0x03);
+  call(0x01, 'h');
+  EXPECT_EQ(hookedCalls, 2);
+  setvect(0x14, driver);
+  call(0x01, 'd');
+  call(0x08);
+  EXPECT_EQ(line().received, "d");
+}
+
 TEST_F(FossilServiceTest, PurgesDropWhatIsBuffered) {
   line().send("gone");
   settle();
