@@ -50,8 +50,8 @@ extern constinit std::array<PortDevice*, 0x10000> ports;
 void outportbObserved(uint16_t port, uint8_t value);
 
 // Where the vector of interrupt n points while it is the machine's own.
-constexpr uint32_t kResidentServices = 0xF000;
-constexpr uint32_t kResidentStride = 32;
+constexpr uint16_t kServiceSegment = 0xF000;
+constexpr uint16_t kServiceStride = 32;
 
 void entrySlow();
 inline void entry() {
@@ -70,7 +70,7 @@ inline uint32_t vectorOf(uint32_t n) {
   return uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
 }
 // Still pointing at its own resident service, as it almost always is.
-inline bool atOwnService(uint32_t n) { return vectorOf(n) == (kResidentServices << 16 | n * kResidentStride); }
+inline bool atOwnService(uint32_t n) { return vectorOf(n) == (uint32_t(kServiceSegment) << 16 | n * kServiceStride); }
 
 inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
   uint32_t n = uint8_t(intno);

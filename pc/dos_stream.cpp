@@ -15,7 +15,6 @@
 namespace {
 
 constexpr size_t kBufferSize = 4096;
-constexpr int kCtrlZ = 26;
 
 int lastError = DOS_OK;
 

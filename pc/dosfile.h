@@ -36,6 +36,7 @@ enum : int {
 // bytes read ahead, [next, end) not yet handed out, and the mode. The rest
 // of a stream is the run-time's own.
 struct DOSFILE {
+  static constexpr uint8_t kCtrlZ = 26;  // where text mode stops reading
   const uint8_t* next = nullptr;
   const uint8_t* end = nullptr;
   bool text = false;
@@ -59,7 +60,7 @@ int dosFgetcSlow(DOSFILE* f);
 inline int dosFgetc(DOSFILE* f) {
   if (f->next < f->end) [[likely]] {
     uint8_t c = *f->next;
-    if (!f->text || (c != '\r' && c != 26)) [[likely]] {
+    if (!f->text || (c != '\r' && c != DOSFILE::kCtrlZ)) [[likely]] {
       ++f->next;
       return c;
     }

@@ -28,14 +28,14 @@ constinit std::array<PortDevice*, 0x10000> ports{};
 
 using detail::entry;
 using detail::gate;
+using detail::kServiceSegment;
+using detail::kServiceStride;
 using detail::memory;
 using detail::ports;
 
 namespace {
 
-constexpr uint16_t kServiceSegment = detail::kResidentServices;  // resident code of the services
-constexpr uint16_t kServiceStride = detail::kResidentStride;
-constexpr uint16_t kThunkSegment = 0xE000;    // addresses of guest handlers
+constexpr uint16_t kThunkSegment = 0xE000;  // addresses of guest handlers
 constexpr int kMaxThunks = 64;
 constexpr int kEntriesPerTickCheck = 256;
 // How long an ending program's output may wait for a caller who holds it.
@@ -363,7 +363,7 @@ void powerOff() {
   hot.thunks = {};
   hot.thunkCount = 0;
   gate.direct = {};
-  std::memset(memory, 0, sizeof detail::memory);
+  std::memset(memory, 0, sizeof memory);
   ports.fill(nullptr);
   exitRequest.store(-1, std::memory_order_relaxed);
   detail::exiting = false;
