@@ -85,7 +85,7 @@ inline void dispatch(int intno, REGS& regs, SREGS& sregs) {
 // while int 14h leads to it; false sends the call through the vector.
 inline bool fossilShortCall(const REGS& call, uint16_t& ax) {
   if (!atOwnService(0x14) || gate.direct[0x14] != fossilService) return false;
-  FossilHead* port = call.x.dx <= 3 ? activeFossils[call.x.dx] : nullptr;
+  FossilHead* port = activeFossil(call.x.dx);
   if (!port) return false;
   if (call.h.ah == 0x03) return port->shortStatus(ax);
   if (call.h.ah == 0x01) return port->shortTransmit(call.h.al, ax);

@@ -194,11 +194,7 @@ class FossilPort : public Pollable, public detail::FossilHead {
   [[gnu::noinline]] bool statusCallLong(REGS& regs) {
     regs.x.ax = status();
     if (countStatus(regs.x.ax)) [[unlikely]]
-      return waitForCaller();
-    return true;
-  }
-  [[gnu::noinline]] bool waitForCaller() {
-    wait();
+      wait();
     return true;
   }
   [[gnu::noinline]] bool transmitCallLong(REGS& regs) {
@@ -310,7 +306,7 @@ namespace detail {
 constinit std::array<FossilHead*, 4> activeFossils{};
 
 bool fossilService(REGS& regs, SREGS&) {
-  if (FossilHead* head = regs.x.dx <= 3 ? activeFossils[regs.x.dx] : nullptr) {
+  if (FossilHead* head = activeFossil(regs.x.dx)) {
     auto* p = static_cast<FossilPort*>(head);
     if (regs.h.ah == 0x03) return p->statusCall(regs);
     if (regs.h.ah == 0x01) return p->transmitCall(regs);

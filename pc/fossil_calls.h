@@ -78,5 +78,7 @@ struct FossilHead {
 // The driver's service on int 14h, and its initialised ports.
 bool fossilService(REGS& regs, SREGS& sregs);
 extern constinit std::array<FossilHead*, 4> activeFossils;
+// The initialised port a call's DX names, or null.
+inline FossilHead* activeFossil(uint16_t dx) { return dx <= 3 ? activeFossils[dx] : nullptr; }
 
 }  // namespace pc::detail
